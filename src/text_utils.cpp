@@ -1,0 +1,72 @@
+#include "text_utils.h"
+
+#include "internal/scoped_file.hpp"
+
+#include <cctype>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+char *text_file_read(const char *fname)
+{
+    if (!fname)
+        return nullptr;
+    glint::ScopedFile file(fname, "rt");
+    if (!file)
+        return nullptr;
+    if (fseek(file.get(), 0, SEEK_END) != 0)
+        return nullptr;
+    long size = ftell(file.get());
+    // The size is kept in 32 bits; larger files are refused, not truncated.
+    if (size <= 0 || size > INT_MAX - 1)
+        return nullptr;
+    rewind(file.get());
+    char *text = static_cast<char *>(malloc(static_cast<size_t>(size) + 1));
+    if (!text)
+        return nullptr;
+    size_t count = fread(text, 1, static_cast<size_t>(size), file.get());
+    text[count] = '\0';
+    return text;
+}
+
+static bool is_space(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
+
+char *trim(char *str)
+{
+    if (!str || !*str)
+        return str;
+    char *front = str;
+    while (*front && is_space(*front))
+        ++front;
+    char *end = front + strlen(front);
+    while (end > front && is_space(end[-1]))
+        --end;
+    *end = '\0';
+    if (front != str)
+        memmove(str, front, static_cast<size_t>(end - front) + 1);
+    return str;
+}
+
+char *trimr_rn(char *str)
+{
+    if (!str || !*str)
+        return str;
+    for (size_t n = strlen(str); n > 0 && (str[n - 1] == '\r' || str[n - 1] == '\n'); --n)
+        str[n - 1] = '\0';
+    return str;
+}
+
+void print_log(const char *format, ...)
+{
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    // vsnprintf cuts at the buffer's size, so long messages end at 1023 characters.
+    int written = vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    if (written < 0)
+        message[0] = '\0';
+    fprintf(stderr, "[DEBUG]***:%s:***\n", trimr_rn(message));
+}

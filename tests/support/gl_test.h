@@ -1,0 +1,69 @@
+// Test support: a real SDL2 window with an OpenGL 3.2 core context (Xvfb and
+// Mesa's software renderer in the test run), pixel read-back and output
+// capture.
+#pragma once
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct SDL_Window;
+
+namespace glint_test {
+
+struct Rgba {
+    uint8_t r, g, b, a;
+    bool operator==(const Rgba &) const = default;
+};
+std::ostream &operator<<(std::ostream &os, const Rgba &c);
+
+// Pixel (x, y) of the current read buffer, origin at the bottom left.
+Rgba read_pixel(int x, int y);
+
+// Compiles and links a vertex and a fragment source; fails the current test
+// (and returns 0) on any compile or link error.
+GLuint build_program(const char *vertex_source, const char *fragment_source);
+
+// Everything a callable writes to standard output or standard error (file
+// descriptor level, so C stdio and the driver's own writes are both caught).
+std::string capture_stdout(const std::function<void()> &body);
+std::string capture_stderr(const std::function<void()> &body);
+
+// A directory of its own for one test, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+    // Writes `bytes` to file(name) and returns that path.
+    std::string write(const std::string &name, const std::string &bytes) const;
+
+private:
+    std::string path_;
+};
+
+std::string read_whole_file(const std::string &path);
+
+// Fixture for tests that need a current context of their own (not the
+// engine's): one hidden-free 128x128 window per test suite, GLEW loaded.
+class GlContextTest : public ::testing::Test {
+public:
+    static constexpr int kWidth = 128;
+    static constexpr int kHeight = 128;
+
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+    static SDL_Window *window_;
+    static void *context_;
+};
+
+} // namespace glint_test
