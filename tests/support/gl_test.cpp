@@ -13,6 +13,16 @@
 
 namespace glint_test {
 
+// Defaults for every test process, whoever starts it: SDL on X11 (without a
+// reachable X server SDL would fall back to its offscreen driver, where GLEW's
+// GLX build cannot load), Mesa's software renderer, and no D-Bus session.
+static const bool environment_defaults_set = [] {
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    return true;
+}();
+
 std::ostream &operator<<(std::ostream &os, const Rgba &c)
 {
     return os << "rgba(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
