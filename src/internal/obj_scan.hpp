@@ -1,0 +1,308 @@
+// Internal: the text scanning of the OBJ and MTL readers.
+//
+// Each scanner reproduces one conversion of the C library's formatted input
+// ("%d", "%f", "%s", atoi) as the GNU C library performs it in the "C"
+// locale, on a zero-terminated text, and returns the position after the
+// characters that conversion consumes (null when it converts nothing). The
+// readers build their line formats from these pieces, so they consume exactly
+// what the formats would, but without parsing a format string per call and
+// independent of the host's locale.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <locale.h>
+
+namespace glint::scan {
+
+// isspace in the "C" locale: space, \t, \n, \v, \f, \r.
+inline bool is_space(char c)
+{
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
+}
+
+inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
+inline char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+inline const char *skip_space(const char *p)
+{
+    while (is_space(*p))
+        ++p;
+    return p;
+}
+
+// "%s": the next white-space-delimited word. Returns its end and sets `begin`
+// to its first character, or null when only white space is left.
+inline const char *scan_token(const char *p, const char **begin)
+{
+    p = skip_space(p);
+    if (*p == '\0')
+        return nullptr;
+    *begin = p;
+    while (*p != '\0' && !is_space(*p))
+        ++p;
+    return p;
+}
+
+// The digits of a decimal integer after its sign, as strtol takes them: the
+// magnitude saturates at 2^63 so that the signed result can be clamped to the
+// range of a 64-bit long the way strtol clamps it.
+inline const char *scan_magnitude(const char *p, uint64_t *magnitude)
+{
+    constexpr uint64_t kSaturated = uint64_t(1) << 63;
+    uint64_t value = 0;
+    while (is_digit(*p)) {
+        unsigned digit = static_cast<unsigned>(*p - '0');
+        value = value > (kSaturated - digit) / 10 ? kSaturated : value * 10 + digit;
+        ++p;
+    }
+    *magnitude = value;
+    return p;
+}
+
+// strtol's clamped value of a sign and a magnitude, narrowed to int the way
+// the C library's scanf stores "%d" (the low 32 bits of the long).
+inline int32_t narrow_long(bool negative, uint64_t magnitude)
+{
+    constexpr uint64_t kLongMax = uint64_t(std::numeric_limits<int64_t>::max());
+    uint64_t bits = negative ? (magnitude > kLongMax ? uint64_t(1) << 63 : uint64_t(0) - magnitude)
+                             : (magnitude > kLongMax ? kLongMax : magnitude);
+    return static_cast<int32_t>(static_cast<uint32_t>(bits));
+}
+
+// "%d": white space, an optional sign, at least one digit.
+inline const char *scan_int(const char *p, int32_t *out)
+{
+    p = skip_space(p);
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (!is_digit(*p))
+        return nullptr;
+    uint64_t magnitude;
+    p = scan_magnitude(p, &magnitude);
+    *out = narrow_long(negative, magnitude);
+    return p;
+}
+
+// atoi: the "%d" value, 0 when the text does not start with an integer.
+inline int32_t scan_atoi(const char *p)
+{
+    int32_t value = 0;
+    scan_int(p, &value);
+    return value;
+}
+
+// strtof in the "C" locale on the characters [begin, end), which hold at most
+// one line piece: the exact result for every form the collector accepts.
+inline float strtof_c(const char *begin, const char *end)
+{
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    char text[4096];
+    size_t length = static_cast<size_t>(end - begin);
+    if (length >= sizeof text)
+        length = sizeof text - 1; // longer than any line piece: never happens
+    memcpy(text, begin, length);
+    text[length] = '\0';
+    return strtof_l(text, nullptr, c_locale);
+}
+
+// The decimal digits of [begin, end) (a mantissa with at most one '.' and an
+// exponent "e[+-]digits" whose digits may be missing) converted without a
+// library call when that is exact: at most 19 significant digits whose value
+// is below 2^53 and a decimal exponent within +-22, so the double quotient or
+// product is correctly rounded, and a result that is not halfway between two
+// floats, so rounding it to float again gives the correctly rounded float.
+// Returns false when the caller has to ask strtof.
+inline bool decimal_to_float_exactly(const char *p, const char *end, bool negative, float *out)
+{
+    uint64_t mantissa = 0;
+    int significant = 0;
+    int exponent = 0;
+    bool after_dot = false;
+    for (; p < end && (is_digit(*p) || *p == '.'); ++p) {
+        if (*p == '.') {
+            after_dot = true;
+            continue;
+        }
+        if (mantissa == 0 && *p == '0') {
+            exponent -= after_dot;
+            continue;
+        }
+        if (++significant > 19)
+            return false;
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        exponent -= after_dot;
+    }
+    if (p < end) { // the exponent: 'e', an optional sign, digits
+        ++p;
+        bool negative_exponent = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        int written = 0;
+        for (; p < end; ++p) {
+            if (written > 1000)
+                return false;
+            written = written * 10 + (*p - '0');
+        }
+        exponent += negative_exponent ? -written : written;
+    }
+    if (mantissa == 0) {
+        *out = negative ? -0.0f : 0.0f;
+        return true;
+    }
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (mantissa > (uint64_t(1) << 53) || exponent < -22 || exponent > 22)
+        return false;
+    double value = static_cast<double>(mantissa);
+    value = exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    // The 29 fraction bits below a float's precision read 1000...0 exactly
+    // when the double lies halfway between two floats.
+    if ((bits & ((uint64_t(1) << 29) - 1)) == (uint64_t(1) << 28))
+        return false;
+    float result = static_cast<float>(value);
+    *out = negative ? -result : result;
+    return true;
+}
+
+// Case-insensitive match of the lower-case `word` at `p`.
+inline bool matches_word(const char *p, const char *word)
+{
+    for (; *word; ++p, ++word)
+        if (to_lower(*p) != *word)
+            return false;
+    return true;
+}
+
+// "%f": white space, then the characters the GNU C library collects for a
+// floating-point conversion: an optional sign; "nan", or "inf" optionally
+// completed to "infinity" (a started "infinity" that breaks off fails); or a
+// hexadecimal ("0x") or decimal mantissa with at most one '.', and an exponent
+// marker ('e', 'p' for hexadecimal) after a digit, optionally followed by a
+// sign and digits. The value is the one strtof gives for exactly those
+// characters (so "1e" gives 1 and consumes both); the conversion fails when
+// nothing follows a "0x" prefix, or a decimal mantissa has no digit.
+inline const char *scan_float(const char *p, float *out)
+{
+    p = skip_space(p);
+    const char *begin = p;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (*p == '\0')
+        return nullptr;
+    char first = to_lower(*p);
+    if (first == 'n' || first == 'i') {
+        if (!matches_word(p, first == 'n' ? "nan" : "inf"))
+            return nullptr;
+        p += 3;
+        if (first == 'i' && to_lower(*p) == 'i') {
+            if (!matches_word(p, "inity"))
+                return nullptr;
+            p += 5;
+        }
+        *out = strtof_c(begin, p);
+        return p;
+    }
+    bool hexadecimal = false, got_digit = false, got_dot = false, got_exponent = false;
+    if (*p == '0') {
+        ++p;
+        if (to_lower(*p) == 'x') {
+            hexadecimal = true;
+            ++p;
+        } else {
+            got_digit = true;
+        }
+    }
+    const char exponent_marker = hexadecimal ? 'p' : 'e';
+    for (;; ++p) {
+        char c = *p;
+        if (is_digit(c) || (hexadecimal && !got_exponent && (to_lower(c) >= 'a' && to_lower(c) <= 'f'))) {
+            got_digit = true;
+        } else if (got_exponent && to_lower(p[-1]) == exponent_marker && (c == '-' || c == '+')) {
+        } else if (got_digit && !got_exponent && to_lower(c) == exponent_marker) {
+            got_exponent = got_dot = true;
+        } else if (c == '.' && !got_dot) {
+            got_dot = true;
+        } else {
+            break;
+        }
+    }
+    // Fails: a decimal mantissa without a digit (a sign or a point), or a
+    // "0x" prefix followed by nothing it takes ("0x." gives 0).
+    if (hexadecimal ? to_lower(p[-1]) == 'x' : !got_digit)
+        return nullptr;
+    if (hexadecimal || !decimal_to_float_exactly(begin + (begin[0] == '-' || begin[0] == '+'), p, negative, out))
+        *out = strtof_c(begin, p);
+    return p;
+}
+
+// One face corner: "%d/%d/%d%n", "%d/%d%n", "%d//%d%n", "%d%n" tried in this
+// order at `p`. Sets the indices the first matching format converts (the
+// others stay 0) and returns the number of characters consumed, 0 when none
+// matches.
+struct Corner {
+    int32_t v, t, n;
+};
+
+inline int scan_face_corner(const char *p, Corner *corner)
+{
+    corner->v = corner->t = corner->n = 0;
+    const char *after_v = scan_int(p, &corner->v);
+    if (!after_v)
+        return 0;
+    const char *end = after_v;
+    if (*after_v == '/') {
+        int32_t second;
+        if (const char *after_t = scan_int(after_v + 1, &second)) {
+            corner->t = second;
+            end = after_t;
+            if (*after_t == '/') {
+                if (const char *after_n = scan_int(after_t + 1, &corner->n))
+                    end = after_n;
+            }
+        } else if (after_v[1] == '/') {
+            if (const char *after_n = scan_int(after_v + 2, &second)) {
+                corner->n = second;
+                end = after_n;
+            }
+        }
+    }
+    return static_cast<int>(end - p);
+}
+
+// One line corner: "%d/%d%n", then "%d%n".
+inline int scan_line_corner(const char *p, Corner *corner)
+{
+    corner->v = corner->t = corner->n = 0;
+    const char *end = scan_int(p, &corner->v);
+    if (!end)
+        return 0;
+    if (*end == '/') {
+        if (const char *after_t = scan_int(end + 1, &corner->t))
+            end = after_t;
+    }
+    return static_cast<int>(end - p);
+}
+
+// "%f %f ... %f" into up to `count` floats: stops at the first number that
+// does not convert and leaves the remaining values as they are. Returns how
+// many were converted.
+inline int scan_floats(const char *p, float *values, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        p = scan_float(p, &values[i]);
+        if (!p)
+            return i;
+    }
+    return count;
+}
+
+} // namespace glint::scan
