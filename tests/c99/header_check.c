@@ -11,5 +11,10 @@ int main(void)
     if (add_uninitialised_item_to_buffer(&items) != 0)
         return 1;
     free(items.buffer);
+    point3 corner = vector3_new(3.0f, 4.0f, 0.0f);
+    float identity[16];
+    get_identity_matrix(identity);
+    if (vector3_magnitude(&corner) != 5.0f || identity[15] != 1.0f)
+        return 1;
     return text_file_read(NULL) == NULL ? 0 : 1;
 }
