@@ -5,6 +5,7 @@
 #include "glint_api.h"
 
 #include "file_utils.h"
+#include "map.h"
 #include "memory_utils.h"
 #include "text_utils.h"
 #include "utils.h"

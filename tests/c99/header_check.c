@@ -11,5 +11,10 @@ int main(void)
     if (add_uninitialised_item_to_buffer(&items) != 0)
         return 1;
     free(items.buffer);
+    t_map *names = create_map();
+    int *item = malloc(sizeof *item);
+    if (!names || add_item_to_map(names, "c99", item) != names || get_data_from_map(names, "c99") != item)
+        return 1;
+    free_map(names, free);
     return text_file_read(NULL) == NULL ? 0 : 1;
 }
