@@ -11,5 +11,7 @@ int main(void)
     if (add_uninitialised_item_to_buffer(&items) != 0)
         return 1;
     free(items.buffer);
+    if (font8x16CP1250[(65 - 32) * 16 + 2] != 0x42)
+        return 1;
     return text_file_read(NULL) == NULL ? 0 : 1;
 }
