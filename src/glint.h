@@ -5,8 +5,10 @@
 #include "glint_api.h"
 
 #include "file_utils.h"
+#include "map.h"
 #include "mathext.h"
 #include "memory_utils.h"
+#include "render_text_cp1250.h"
 #include "text_utils.h"
 #include "utils.h"
 

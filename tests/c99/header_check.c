@@ -16,5 +16,12 @@ int main(void)
     get_identity_matrix(identity);
     if (vector3_magnitude(&corner) != 5.0f || identity[15] != 1.0f)
         return 1;
+    t_map *names = create_map();
+    int *item = malloc(sizeof *item);
+    if (!names || add_item_to_map(names, "c99", item) != names || get_data_from_map(names, "c99") != item)
+        return 1;
+    free_map(names, free);
+    if (font8x16CP1250[(65 - 32) * 16 + 2] != 0x42)
+        return 1;
     return text_file_read(NULL) == NULL ? 0 : 1;
 }
