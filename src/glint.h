@@ -7,6 +7,7 @@
 #include "file_utils.h"
 #include "map.h"
 #include "mathext.h"
+#include "matrix_stack.h"
 #include "memory_utils.h"
 #include "render_text_cp1250.h"
 #include "text_utils.h"

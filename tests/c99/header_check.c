@@ -23,5 +23,10 @@ int main(void)
     free_map(names, free);
     if (font8x16CP1250[(65 - 32) * 16 + 2] != 0x42)
         return 1;
+    float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, restored[16] = {0};
+    push_matrix(identity);
+    pop_matrix(restored);
+    if (restored[15] != 1.0f || matrix_stack_head != -1 || matrix_stack[0][5] != 1.0f)
+        return 1;
     return text_file_read(NULL) == NULL ? 0 : 1;
 }
