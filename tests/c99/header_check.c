@@ -12,9 +12,9 @@ int main(void)
         return 1;
     free(items.buffer);
     point3 corner = vector3_new(3.0f, 4.0f, 0.0f);
-    float identity[16];
-    get_identity_matrix(identity);
-    if (vector3_magnitude(&corner) != 5.0f || identity[15] != 1.0f)
+    float scale[16];
+    get_scale_matrix4x4(scale, 2.0f, 2.0f, 2.0f);
+    if (vector3_magnitude(&corner) != 5.0f || scale[15] != 1.0f)
         return 1;
     t_map *names = create_map();
     int *item = malloc(sizeof *item);
