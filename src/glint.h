@@ -4,8 +4,12 @@
 
 #include "glint_api.h"
 
+#include "engine.h"
 #include "file_utils.h"
+#include "glutils.h"
+#include "materials.h"
 #include "memory_utils.h"
+#include "shaders.h"
 #include "text_utils.h"
 #include "utils.h"
 

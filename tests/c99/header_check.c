@@ -11,5 +11,10 @@ int main(void)
     if (add_uninitialised_item_to_buffer(&items) != 0)
         return 1;
     free(items.buffer);
+    /* Nothing is started: no programs, and the material table is empty. */
+    if (engine_program[0] != 0 || g_window != NULL || get_material(0, 0) != NULL)
+        return 1;
+    if (plain_vertex_shader_glsl == NULL || texture_wrap_s != 0x2901)
+        return 1;
     return text_file_read(NULL) == NULL ? 0 : 1;
 }

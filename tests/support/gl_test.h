@@ -50,6 +50,10 @@ private:
 
 std::string read_whole_file(const std::string &path);
 
+// SDL on X11, Mesa's software renderer, no D-Bus session; variables already
+// set by the caller win. Every test process gets these before main.
+void use_headless_defaults();
+
 // Fixture for tests that need a current context of their own (not the
 // engine's): one hidden-free 128x128 window per test suite, GLEW loaded.
 class GlContextTest : public ::testing::Test {
