@@ -16,5 +16,17 @@ int main(void)
         return 1;
     if (plain_vertex_shader_glsl == NULL || texture_wrap_s != 0x2901)
         return 1;
+    t_map *names = create_map();
+    int *item = malloc(sizeof *item);
+    if (!names || add_item_to_map(names, "c99", item) != names || get_data_from_map(names, "c99") != item)
+        return 1;
+    free_map(names, free);
+    if (font8x16CP1250[(65 - 32) * 16 + 2] != 0x42)
+        return 1;
+    float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, restored[16] = {0};
+    push_matrix(identity);
+    pop_matrix(restored);
+    if (restored[15] != 1.0f || matrix_stack_head != -1 || matrix_stack[0][5] != 1.0f)
+        return 1;
     return text_file_read(NULL) == NULL ? 0 : 1;
 }
