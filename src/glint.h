@@ -9,6 +9,7 @@
 #include "glutils.h"
 #include "map.h"
 #include "materials.h"
+#include "mathext.h"
 #include "matrix_stack.h"
 #include "memory_utils.h"
 #include "render_text_cp1250.h"
