@@ -12,6 +12,7 @@
 #include "mathext.h"
 #include "matrix_stack.h"
 #include "memory_utils.h"
+#include "physics.h"
 #include "render_text_cp1250.h"
 #include "shaders.h"
 #include "text_utils.h"

@@ -33,5 +33,16 @@ int main(void)
     pop_matrix(restored);
     if (restored[15] != 1.0f || matrix_stack_head != -1 || matrix_stack[0][5] != 1.0f)
         return 1;
+    point_mass body[2];
+    float total_mass, tensor[9];
+    vector3 cg;
+    init_point_mass(&body[0]);
+    init_point_mass(&body[1]);
+    body[0].mass = body[1].mass = 1.0f;
+    body[1].design_position.x = 2.0f;
+    calculate_point_mass_params(body, 2, &total_mass, &cg);
+    calculate_inertia_tensor(tensor, body, 2);
+    if (total_mass != 2.0f || cg.x != 1.0f || tensor[4] != 2.0f)
+        return 1;
     return text_file_read(NULL) == NULL ? 0 : 1;
 }
