@@ -4,6 +4,7 @@
 
 #include "glint_api.h"
 
+#include "camera.h"
 #include "file_utils.h"
 #include "map.h"
 #include "mathext.h"
