@@ -5,13 +5,17 @@
 #include "glint_api.h"
 
 #include "camera.h"
+#include "engine.h"
 #include "file_utils.h"
+#include "glutils.h"
 #include "map.h"
+#include "materials.h"
 #include "mathext.h"
 #include "matrix_stack.h"
 #include "memory_utils.h"
 #include "physics.h"
 #include "render_text_cp1250.h"
+#include "shaders.h"
 #include "text_utils.h"
 #include "utils.h"
 

@@ -11,6 +11,11 @@ int main(void)
     if (add_uninitialised_item_to_buffer(&items) != 0)
         return 1;
     free(items.buffer);
+    /* Nothing is started: no programs, and the material table is empty. */
+    if (engine_program[0] != 0 || g_window != NULL || get_material(0, 0) != NULL)
+        return 1;
+    if (plain_vertex_shader_glsl == NULL || texture_wrap_s != 0x2901)
+        return 1;
     point3 corner = vector3_new(3.0f, 4.0f, 0.0f);
     float scale[16];
     get_scale_matrix4x4(scale, 2.0f, 2.0f, 2.0f);
