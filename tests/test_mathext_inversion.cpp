@@ -1,4 +1,5 @@
 // Inverses of 2x2, 3x3 and 4x4 matrices and the normal matrix.
+#include "float_matchers.h"
 #include "mathext.h"
 
 #include <gmock/gmock.h>
@@ -14,20 +15,13 @@ using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::FloatEq;
-using ::testing::FloatNear;
+
+using glint_test::AreNear;
 
 namespace {
 
 using Mat4 = std::array<float, 16>;
 using Mat3 = std::array<float, 9>;
-
-template <typename Array> auto AreNear(float tolerance, const Array &expected)
-{
-    std::vector<testing::Matcher<float>> each;
-    for (float e : expected)
-        each.push_back(FloatNear(e, tolerance));
-    return ElementsAreArray(each);
-}
 
 struct InverseCase {
     const char *name;
