@@ -4,6 +4,7 @@
 
 #include "glint_api.h"
 
+#include "camera.h"
 #include "engine.h"
 #include "file_utils.h"
 #include "glutils.h"

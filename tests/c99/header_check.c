@@ -45,5 +45,12 @@ int main(void)
     calculate_inertia_tensor(tensor, body, 2);
     if (total_mass != 2.0f || cg.x != 1.0f || tensor[4] != 2.0f)
         return 1;
+    t_camera camera;
+    float eye[3] = {0, 0, 3}, ahead[3] = {0, 0, -1}, world_up[3] = {0, 1, 0}, view[16];
+    init_camera(&camera, eye, ahead, world_up, -90.0f, 0.0f, 1.0f, 0.1f, 45.0f);
+    camera_move(&camera, CAMERA_FORWARD, 1.0f);
+    get_camera_look_at_matrix(view, &camera);
+    if (view[11] != -2.0f)
+        return 1;
     return text_file_read(NULL) == NULL ? 0 : 1;
 }
