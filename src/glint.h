@@ -14,6 +14,7 @@
 #include "matrix_stack.h"
 #include "memory_utils.h"
 #include "physics.h"
+#include "render_text.h"
 #include "render_text_cp1250.h"
 #include "shaders.h"
 #include "text_utils.h"

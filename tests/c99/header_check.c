@@ -26,8 +26,9 @@ int main(void)
     if (!names || add_item_to_map(names, "c99", item) != names || get_data_from_map(names, "c99") != item)
         return 1;
     free_map(names, free);
-    if (font8x16CP1250[(65 - 32) * 16 + 2] != 0x42)
+    if (font8x16CP1250[(65 - 32) * 16 + 2] != 0x42 || text_vertex_shader != 0)
         return 1;
+    draw_text(0.0f, 0.0f, "", 14.0f, 1.0f, 1.0f, 1.0f, 1.0f); /* empty: touches no OpenGL */
     float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, restored[16] = {0};
     push_matrix(identity);
     pop_matrix(restored);
