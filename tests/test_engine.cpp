@@ -60,9 +60,11 @@ TEST(EngineStartup, WithWindowBringsUpEverything)
     EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
 
     EXPECT_TRUE(glIsVertexArray(engine_vertex_array));
-    GLint bound_vertex_array = 0;
+    // Bound while the buffers are made; the text start-up that follows
+    // leaves no vertex array bound.
+    GLint bound_vertex_array = -1;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound_vertex_array);
-    EXPECT_EQ(GLuint(bound_vertex_array), engine_vertex_array);
+    EXPECT_EQ(bound_vertex_array, 0);
     for (uint32_t buffer : engine_buffers)
         EXPECT_NE(buffer, 0u);
 
