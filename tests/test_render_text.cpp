@@ -154,6 +154,22 @@ TEST_F(DrawText, GlyphPixelsLandWhereTheViewportAndSizePutThem)
     }
 }
 
+TEST_F(DrawText, AlphaBlendsOnlyWhereTheHostEnabledBlending)
+{
+    glViewport(0, 0, 400, 400);
+    const float x = 10.5f, y = 10.5f;
+    const PixelSet lit = expected_pixels("H", x, y, 1.0f, 1.5f);
+    draw_text(x, y, "H", 14.0f, 1.0f, 1.0f, 1.0f, 0.2f);
+    expect_window(lit, Rgba{255, 255, 255, 255});
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    draw_text(x, y, "H", 14.0f, 1.0f, 1.0f, 1.0f, 0.2f);
+    glDisable(GL_BLEND);
+    expect_window(lit, Rgba{51, 51, 51, 255});
+}
+
 TEST_F(DrawText, PointsAreOnePointFiveWideAtTheReferenceSize)
 {
     // On a pixel corner a 1.5-pixel point covers 2x2 pixels; a 1-pixel point

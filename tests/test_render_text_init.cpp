@@ -9,8 +9,8 @@
 
 #include <GL/glew.h>
 
-#include <bit>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,24 +56,22 @@ TEST_F(TextProgram, BuildsTheProgramAndTheGlyphBuffer)
     EXPECT_NE(glGetUniformLocation(program, "u_color"), -1);
     EXPECT_EQ(glGetAttribLocation(program, "in_position"), 0);
 
-    int lit_pixels = 0;
-    for (uint8_t row : font8x16CP1250)
-        lit_pixels += std::popcount(row);
+    // One point (column, row) per lit pixel: glyph after glyph, row 0 first,
+    // within a row from the rightmost column.
+    std::vector<float> expected;
+    for (size_t row = 0; row < sizeof font8x16CP1250; ++row)
+        for (int bit = 0; bit < 8; ++bit)
+            if (font8x16CP1250[row] >> bit & 1) {
+                expected.push_back(float(7 - bit));
+                expected.push_back(float(row % 16));
+            }
     glBindBuffer(GL_ARRAY_BUFFER, engine_buffers[3]);
     GLint bytes = 0;
     glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
-    EXPECT_EQ(bytes, lit_pixels * 8);
-    // The first glyph with pixels is '!': its points come first, row 0 up,
-    // within a row from the rightmost column.
-    float first_points[4] = {};
-    glGetBufferSubData(GL_ARRAY_BUFFER, 0, sizeof first_points, first_points);
-    const uint8_t *exclamation = &font8x16CP1250[16];
-    int row = 0;
-    while (exclamation[row] == 0)
-        ++row;
-    const int column = 7 - std::countr_zero(exclamation[row]);
-    EXPECT_EQ(first_points[0], float(column));
-    EXPECT_EQ(first_points[1], float(row));
+    ASSERT_EQ(bytes, GLint(expected.size() * sizeof(float)));
+    std::vector<float> stored(expected.size());
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(stored.size() * sizeof(float)), stored.data());
+    EXPECT_EQ(stored, expected);
 }
 
 TEST_F(TextProgram, CleanupReleasesEverythingOnce)
