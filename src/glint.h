@@ -5,8 +5,10 @@
 #include "glint_api.h"
 
 #include "file_utils.h"
+#include "image_utils.h"
 #include "memory_utils.h"
 #include "text_utils.h"
+#include "texture.h"
 #include "utils.h"
 
 #endif

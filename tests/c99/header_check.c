@@ -11,5 +11,8 @@ int main(void)
     if (add_uninitialised_item_to_buffer(&items) != 0)
         return 1;
     free(items.buffer);
+    free_texture(NULL);
+    if (invert_surface_vertical(NULL) != -2)
+        return 1;
     return text_file_read(NULL) == NULL ? 0 : 1;
 }
