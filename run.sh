@@ -14,6 +14,7 @@ packages=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libglew-dev libglu1-mesa-dev
     libgl1-mesa-dri libgl-dev mesa-utils xvfb xauth
     libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
+    xfonts-efont-unicode
 )
 
 install_missing_packages() {

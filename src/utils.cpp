@@ -33,5 +33,8 @@ uint8_t data_file_write(const char *fname, const void *data, uint64_t sizeof_dat
     glint::ScopedFile file(fname, "wb");
     if (!file)
         return 0;
-    return fwrite(data, 1, sizeof_data, file.get()) == sizeof_data ? 1 : 0;
+    // Flushing here makes a write that only fails when the stream's buffer
+    // reaches the disk (a full device) count as the failure it is.
+    bool written = fwrite(data, 1, sizeof_data, file.get()) == sizeof_data;
+    return written && fflush(file.get()) == 0 ? 1 : 0;
 }

@@ -10,6 +10,11 @@ int dlclose(void *handle)
     return 0;
 }
 
-const char *__asan_default_options(void) { return "detect_leaks=1:detect_odr_violation=0"; }
+/* A failed allocation returns null, as it does without the sanitizer, so that
+ * the library's out-of-memory paths can be tested under it. */
+const char *__asan_default_options(void)
+{
+    return "detect_leaks=1:detect_odr_violation=0:allocator_may_return_null=1";
+}
 const char *__ubsan_default_options(void) { return "halt_on_error=1:print_stacktrace=1"; }
 const char *__lsan_default_options(void) { return "suppressions=" GLINT_LSAN_SUPPRESSIONS; }
