@@ -2,6 +2,7 @@
 
 #include "glutils.h"
 #include "materials.h"
+#include "render_text.h"
 #include "shaders.h"
 
 #include <GL/glew.h>
@@ -166,6 +167,8 @@ int32_t init_gl(void)
         return 0;
     glBindVertexArray(engine_vertex_array);
     glGenBuffers(4, engine_buffers);
+    if (!init_draw_text())
+        return 0;
     if (!init_materials())
         return 0;
     if (!create_default_shaders_from_sources_and_create_and_link_program(
@@ -207,8 +210,10 @@ uint8_t init_engine(void)
 
 void cleanup_engine(void)
 {
-    if (gl_objects_live)
+    if (gl_objects_live) {
         release_plain_program();
+        cleanup_draw_text();
+    }
     cleanup_materials();
     if (gl_objects_live) {
         release_shared_vertex_state();

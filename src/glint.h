@@ -4,6 +4,7 @@
 
 #include "glint_api.h"
 
+#include "camera.h"
 #include "engine.h"
 #include "file_utils.h"
 #include "glutils.h"
@@ -14,6 +15,7 @@
 #include "matrix_stack.h"
 #include "memory_utils.h"
 #include "physics.h"
+#include "render_text.h"
 #include "render_text_cp1250.h"
 #include "shaders.h"
 #include "text_utils.h"

@@ -26,8 +26,9 @@ int main(void)
     if (!names || add_item_to_map(names, "c99", item) != names || get_data_from_map(names, "c99") != item)
         return 1;
     free_map(names, free);
-    if (font8x16CP1250[(65 - 32) * 16 + 2] != 0x42)
+    if (font8x16CP1250[(65 - 32) * 16 + 2] != 0x42 || text_vertex_shader != 0)
         return 1;
+    draw_text(0.0f, 0.0f, "", 14.0f, 1.0f, 1.0f, 1.0f, 1.0f); /* empty: touches no OpenGL */
     float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, restored[16] = {0};
     push_matrix(identity);
     pop_matrix(restored);
@@ -43,6 +44,13 @@ int main(void)
     calculate_point_mass_params(body, 2, &total_mass, &cg);
     calculate_inertia_tensor(tensor, body, 2);
     if (total_mass != 2.0f || cg.x != 1.0f || tensor[4] != 2.0f)
+        return 1;
+    t_camera camera;
+    float eye[3] = {0, 0, 3}, ahead[3] = {0, 0, -1}, world_up[3] = {0, 1, 0}, view[16];
+    init_camera(&camera, eye, ahead, world_up, -90.0f, 0.0f, 1.0f, 0.1f, 45.0f);
+    camera_move(&camera, CAMERA_FORWARD, 1.0f);
+    get_camera_look_at_matrix(view, &camera);
+    if (view[11] != -2.0f)
         return 1;
     free_texture(NULL);
     if (invert_surface_vertical(NULL) != -2)
