@@ -1,5 +1,6 @@
 // The engine's start-up and shut-down on a real window and context.
 #include "engine_test.h"
+#include "host_glx_context.h"
 
 #include "engine.h"
 #include "materials.h"
@@ -9,6 +10,8 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <array>
+#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -139,14 +142,178 @@ TEST(EngineShutdown, StartAfterCleanupReturnsZero)
     EXPECT_EQ(SDL_WasInit(0), 0u);
 }
 
-TEST(EngineShutdown, SecondCleanupIsHarmless)
+TEST(EngineStartup, RefusedWindowStopsStartUpWithTheRequestedSizeKept)
+{
+    use_headless_defaults();
+    uint8_t started = 1;
+    std::string out = capture_stdout([&] { started = init_engine_with_sdl_window(20000, 20000, "huge", 1, 2, 3, 4, 5, 6); });
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(out, "Błąd podczas tworzenia okna: Window is too large.\n");
+    EXPECT_EQ(g_window, nullptr);
+    EXPECT_EQ(screen_width, 20000);
+    EXPECT_EQ(screen_height, 20000);
+    EXPECT_EQ(screen_left, 1);
+    EXPECT_EQ(screen_far, 6);
+
+    // Nothing OpenGL was made, so nothing OpenGL is released; SDL stops.
+    cleanup_engine();
+    EXPECT_EQ(SDL_WasInit(0), 0u);
+    for (uint32_t buffer : engine_buffers)
+        EXPECT_EQ(buffer, 0u);
+
+    // Only a successful start-up counts as the process's one start.
+    EXPECT_EQ(start_with_window(), 1);
+    EXPECT_EQ(screen_width, 128);
+    cleanup_engine();
+}
+
+TEST(EngineStartup, SdlThatCannotStartIsReported)
+{
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    uint8_t started = 1;
+    std::string out = capture_stdout([&] { started = start_with_window(); });
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(out, std::string("Błąd podczas inicjalizacji silnika SDL2: ") + SDL_GetError() + "\n");
+    EXPECT_EQ(g_window, nullptr);
+    EXPECT_EQ(SDL_WasInit(0), 0u);
+    cleanup_engine();
+}
+
+TEST(EngineStartup, WithoutAnyContextGlewFails)
+{
+    use_headless_defaults();
+    uint8_t started = 1;
+    std::string out;
+    std::string err = capture_stderr([&] { out = capture_stdout([&] { started = init_engine(); }); });
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "glewInit failed: Missing GL version\n");
+    EXPECT_EQ(engine_vertex_array, 0u);
+    EXPECT_EQ(materials[0], nullptr);
+    cleanup_engine();
+    EXPECT_EQ(SDL_WasInit(0), 0u);
+}
+
+// The host made its own window and context, without SDL.
+class EngineOnHostContext : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        use_headless_defaults();
+        ASSERT_TRUE(host_.ok()) << "no GLX context";
+    }
+    HostGlxContext host_;
+};
+
+TEST_F(EngineOnHostContext, InitEngineAdoptsTheCurrentContext)
+{
+    screen_left = -7;
+    screen_top = 7;
+    uint8_t started = 0;
+    EXPECT_EQ(capture_stdout([&] { started = init_engine(); }), "");
+    ASSERT_EQ(started, 1);
+    EXPECT_EQ(g_window, nullptr);
+    EXPECT_EQ(g_context, nullptr);
+    EXPECT_EQ(screen_width, 0);
+    EXPECT_EQ(screen_height, 0);
+    EXPECT_EQ(screen_left, -7) << "init_engine leaves the bounds alone";
+    EXPECT_EQ(screen_top, 7);
+    EXPECT_TRUE(glIsProgram(engine_program[0]));
+    EXPECT_TRUE(glIsVertexArray(engine_vertex_array));
+    EXPECT_EQ(init_engine(), 0);
+
+    const uint32_t program = engine_program[0], vertex_array = engine_vertex_array;
+    cleanup_engine();
+    // The host's context lives on; the engine's objects in it are gone (the
+    // plain program is still current, so it is only marked for deletion).
+    GLint deleted = GL_FALSE;
+    glGetProgramiv(program, GL_DELETE_STATUS, &deleted);
+    EXPECT_EQ(deleted, GL_TRUE);
+    EXPECT_FALSE(glIsVertexArray(vertex_array));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(EngineOnHostContext, NullCaptionStoresBoundsAndMakesNoWindow)
+{
+    ASSERT_EQ(init_engine_with_sdl_window(640, 480, nullptr, 1, 2, 3, 4, 5, 6), 1);
+    EXPECT_EQ(g_window, nullptr);
+    EXPECT_EQ(screen_width, 0);
+    EXPECT_EQ(screen_height, 0);
+    EXPECT_EQ((std::array<float, 6>{screen_left, screen_right, screen_bottom, screen_top, screen_near, screen_far}),
+              (std::array<float, 6>{1, 2, 3, 4, 5, 6}));
+    cleanup_engine();
+}
+
+TEST_F(EngineOnHostContext, ErrorsQueuedBeforeStartUpAreReportedAndStartUpGoesOn)
+{
+    glEnable(0xDEAD);
+    uint8_t started = 0;
+    EXPECT_EQ(capture_stdout([&] { started = init_engine(); }), "GL_INVALID_ENUM [1280]: invalid enumerant\n");
+    EXPECT_EQ(started, 1);
+    cleanup_engine();
+}
+
+TEST_F(EngineOnHostContext, AnotherQueuedErrorIsReportedOnceAndEndsTheDrain)
+{
+    glViewport(0, 0, -1, -1);
+    uint8_t started = 0;
+    EXPECT_EQ(capture_stdout([&] { started = init_engine(); }), "GL_INVALID_VALUE [1281]: invalid value\n");
+    EXPECT_EQ(started, 1);
+    cleanup_engine();
+}
+
+TEST_F(EngineOnHostContext, BuffersAreDeletedOnlyAsAFullSet)
+{
+    ASSERT_EQ(init_engine(), 1);
+    const std::array<uint32_t, 4> buffers{engine_buffers[0], engine_buffers[1], engine_buffers[2], engine_buffers[3]};
+    for (uint32_t buffer : buffers)
+        glBindBuffer(GL_ARRAY_BUFFER, buffer); // a name exists as a buffer once bound
+    engine_buffers[2] = 0;
+    cleanup_engine();
+    for (uint32_t buffer : buffers)
+        EXPECT_TRUE(glIsBuffer(buffer)) << buffer;
+    glDeleteBuffers(4, buffers.data());
+}
+
+TEST(EngineShutdown, SecondCleanupAfterTheContextIsGoneTouchesNoOpenGlObject)
 {
     use_headless_defaults();
     ASSERT_EQ(start_with_window(), 1);
+    const uint32_t old_program = engine_program[0], old_vertex_array = engine_vertex_array;
+    const uint32_t old_shaders[] = {plain_vertex_shader, plain_fragment_shader};
+    const uint32_t old_buffer = engine_buffers[0];
     cleanup_engine();
+
+    // A new context numbers its objects from the start again, so the names
+    // that the engine held now belong to this host's objects.
+    HostGlxContext host;
+    ASSERT_TRUE(host.ok());
+    std::vector<GLuint> programs, shaders;
+    GLuint vertex_array = 0, buffers[4] = {};
+    glGenVertexArrays(1, &vertex_array);
+    glBindVertexArray(vertex_array);
+    glGenBuffers(4, buffers);
+    for (GLuint buffer : buffers)
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    while (programs.size() + shaders.size() < 8) {
+        shaders.push_back(glCreateShader(GL_VERTEX_SHADER));
+        programs.push_back(glCreateProgram());
+    }
+    ASSERT_EQ(vertex_array, old_vertex_array);
+    ASSERT_EQ(buffers[0], old_buffer);
+    ASSERT_TRUE(glIsProgram(old_program) || glIsShader(old_program));
+    for (uint32_t shader : old_shaders)
+        ASSERT_TRUE(glIsProgram(shader) || glIsShader(shader));
+
     cleanup_engine();
-    EXPECT_EQ(g_window, nullptr);
-    EXPECT_EQ(SDL_WasInit(0), 0u);
+    EXPECT_TRUE(glIsVertexArray(vertex_array));
+    for (GLuint buffer : buffers)
+        EXPECT_TRUE(glIsBuffer(buffer));
+    for (GLuint program : programs)
+        EXPECT_TRUE(glIsProgram(program));
+    for (GLuint shader : shaders)
+        EXPECT_TRUE(glIsShader(shader));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 class EngineFixture : public EngineTest {};

@@ -1,6 +1,7 @@
 // Row-major matrices: products, transforms, determinants, builders,
 // projections and printers.
 #include "gl_test.h"
+#include "float_matchers.h"
 #include "mathext.h"
 
 #include <gmock/gmock.h>
@@ -15,7 +16,8 @@ using glint_test::capture_stdout;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::Each;
-using ::testing::FloatNear;
+
+using glint_test::AreNear;
 
 namespace {
 
@@ -37,15 +39,6 @@ Vec4 transformed(const Mat4 &m, const Vec4 &p)
     Vec4 out{};
     transform_vector(out.data(), m.data(), p.data(), 4);
     return out;
-}
-
-// Element by element within `tolerance` of `expected`.
-template <typename Array> auto AreNear(float tolerance, const Array &expected)
-{
-    std::vector<testing::Matcher<float>> each;
-    for (float e : expected)
-        each.push_back(FloatNear(e, tolerance));
-    return ElementsAreArray(each);
 }
 
 Mat4 translation(float x, float y, float z)
