@@ -72,7 +72,7 @@ bench)
     install_missing_packages
     configure_and_build build-bench -DCMAKE_BUILD_TYPE=Release -DGLINT_BUILD_BENCH=ON -DGLINT_BUILD_TESTS=OFF
     for benchmark in build-bench/bench/bench_*; do
-        [ -x "$benchmark" ] && "$benchmark" "${@:2}"
+        [ -x "$benchmark" ] && SDL_VIDEODRIVER=x11 headless "$benchmark" "${@:2}"
     done
     ;;
 *)
