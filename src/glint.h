@@ -8,6 +8,7 @@
 #include "engine.h"
 #include "file_utils.h"
 #include "glutils.h"
+#include "image_utils.h"
 #include "map.h"
 #include "materials.h"
 #include "mathext.h"
@@ -18,6 +19,7 @@
 #include "render_text_cp1250.h"
 #include "shaders.h"
 #include "text_utils.h"
+#include "texture.h"
 #include "utils.h"
 
 #endif

@@ -52,5 +52,8 @@ int main(void)
     get_camera_look_at_matrix(view, &camera);
     if (view[11] != -2.0f)
         return 1;
+    free_texture(NULL);
+    if (invert_surface_vertical(NULL) != -2)
+        return 1;
     return text_file_read(NULL) == NULL ? 0 : 1;
 }
