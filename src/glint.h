@@ -8,6 +8,7 @@
 #include "map.h"
 #include "matrix_stack.h"
 #include "memory_utils.h"
+#include "object3d.h"
 #include "render_text_cp1250.h"
 #include "text_utils.h"
 #include "utils.h"

@@ -23,5 +23,9 @@ int main(void)
     pop_matrix(restored);
     if (restored[15] != 1.0f || matrix_stack_head != -1 || matrix_stack[0][5] != 1.0f)
         return 1;
+    t_object3d_vertex vertex;
+    if (sizeof vertex != 44 || OBJ_PROP_COUNT != 6)
+        return 1;
+    object3d_free(NULL);
     return text_file_read(NULL) == NULL ? 0 : 1;
 }
