@@ -6,6 +6,7 @@
 
 #include "file_utils.h"
 #include "map.h"
+#include "mathext.h"
 #include "matrix_stack.h"
 #include "memory_utils.h"
 #include "object3d.h"

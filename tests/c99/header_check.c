@@ -11,6 +11,11 @@ int main(void)
     if (add_uninitialised_item_to_buffer(&items) != 0)
         return 1;
     free(items.buffer);
+    point3 corner = vector3_new(3.0f, 4.0f, 0.0f);
+    float scale[16];
+    get_scale_matrix4x4(scale, 2.0f, 2.0f, 2.0f);
+    if (vector3_magnitude(&corner) != 5.0f || scale[15] != 1.0f)
+        return 1;
     t_map *names = create_map();
     int *item = malloc(sizeof *item);
     if (!names || add_item_to_map(names, "c99", item) != names || get_data_from_map(names, "c99") != item)
