@@ -17,28 +17,26 @@ namespace {
 using Triangle = std::array<uint32_t, 3>;
 using Segment = std::array<uint32_t, 2>;
 
+// Every polygon (or line) of a surface, read back through the getter.
+template <typename Item, typename Getter>
+std::vector<Item> items_of(const t_object3d *object, int32_t surface_index, const t_mem_buffer &list, Getter get)
+{
+    std::vector<Item> result(list.items_count);
+    for (int32_t i = 0; i < int32_t(result.size()); i++)
+        get(object, surface_index, i, result[i].data());
+    return result;
+}
+
 std::vector<Triangle> triangles_of(const t_object3d *object, int32_t surface_index)
 {
-    std::vector<Triangle> result;
     const auto *surface = static_cast<const t_object3d_surface *>(object->surfaces.buffer) + surface_index;
-    for (int32_t i = 0; i < int32_t(surface->polygons.items_count); i++) {
-        Triangle t;
-        object3d_get_polygon(object, surface_index, i, t.data());
-        result.push_back(t);
-    }
-    return result;
+    return items_of<Triangle>(object, surface_index, surface->polygons, object3d_get_polygon);
 }
 
 std::vector<Segment> segments_of(const t_object3d *object, int32_t surface_index)
 {
-    std::vector<Segment> result;
     const auto *surface = static_cast<const t_object3d_surface *>(object->surfaces.buffer) + surface_index;
-    for (int32_t i = 0; i < int32_t(surface->lines.items_count); i++) {
-        Segment s;
-        object3d_get_line(object, surface_index, i, s.data());
-        result.push_back(s);
-    }
-    return result;
+    return items_of<Segment>(object, surface_index, surface->lines, object3d_get_line);
 }
 
 struct ObjectModel : ::testing::Test {
