@@ -272,6 +272,7 @@ const char *const kPolygon = "0 <= polygon_index && polygon_index < (((t_object3
 const char *const kLine = "0 <= line_index && line_index < (((t_object3d_surface*)object->surfaces.buffer) + "
                           "surface_index)->lines.items_count";
 const char *const kVertex = "0 <= vertex_index && vertex_index < object->vertices.items_count";
+const char *const kPropertyIndex = "0 <= property_index && property_index < OBJ_PROP_COUNT";
 const char *const kProperty = "0 <= property && property < OBJ_PROP_COUNT";
 
 struct MisuseCase {
@@ -282,7 +283,7 @@ struct MisuseCase {
 
 std::ostream &operator<<(std::ostream &os, const MisuseCase &c) { return os << c.function << ": " << c.condition; }
 
-float f[4];
+float f[6];
 uint32_t u[3];
 const int32_t i3[3] = {0, 0, 0};
 
@@ -321,6 +322,19 @@ const MisuseCase kMisuses[] = {
     {"object3d_get_material_offset", kObject,
      [](t_object3d *) { object3d_get_material_offset(nullptr, 0, 0, f); }},
     {"object3d_set_material_name", kMaterial, [](t_object3d *o) { object3d_set_material_name(o, 1, "x"); }},
+    {"object3d_calculate_normals", kObject, [](t_object3d *) { object3d_calculate_normals(nullptr); }},
+    {"object3d_mini", kObject, [](t_object3d *) { object3d_mini(nullptr); }},
+    {"object3d_proc", kObject, [](t_object3d *) { object3d_proc(nullptr); }},
+    {"object3d_set_vertex_locations", kObject,
+     [](t_object3d *) { object3d_set_vertex_locations(nullptr, 0, 1, 2, 3); }},
+    {"object3d_set_property_locations", kPropertyIndex,
+     [](t_object3d *o) { object3d_set_property_locations(o, OBJ_PROP_COUNT, 0, 1, 2); }},
+    {"object3d_set_property_locations", kPropertyIndex,
+     [](t_object3d *o) { object3d_set_property_locations(o, -1, 0, 1, 2); }},
+    {"object3d_render", kObject, [](t_object3d *) { object3d_render(nullptr); }},
+    {"object3d_get_bound", kObject, [](t_object3d *) { object3d_get_bound(nullptr, f); }},
+    {"object3d_write_obj_file", kObject,
+     [](t_object3d *) { object3d_write_obj_file(nullptr, "/dev/null", "/dev/null", 6); }},
 };
 
 class Misuse : public ::testing::TestWithParam<MisuseCase> {};
