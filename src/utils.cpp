@@ -18,7 +18,8 @@ uint64_t data_file_read(const char *fname, void *data, uint64_t data_size)
     while ((count = fread(chunk, 1, sizeof chunk, file.get())) > 0) {
         uint64_t room = data_size - stored;
         uint64_t taken = std::min<uint64_t>(count, room);
-        memcpy(static_cast<char *>(data) + stored, chunk, taken);
+        if (taken > 0)
+            memcpy(static_cast<char *>(data) + stored, chunk, taken);
         stored += taken;
         if (taken < count)
             return data_size;

@@ -4,6 +4,8 @@
 
 #include "map.h"
 
+#include <malloc.h>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,11 @@ std::vector<std::string> names_of(const t_map *map)
 
 int items[8];
 
+class Map : public ::testing::Test {
+protected:
+    void SetUp() override { released.clear(); }
+};
+
 // A list of the given names, item i stored under names[i].
 t_map *list_of(const std::vector<std::string> &names)
 {
@@ -33,7 +40,7 @@ t_map *list_of(const std::vector<std::string> &names)
     return map;
 }
 
-TEST(Map, AddingKeepsOrderAndReturnsTheHoldingNode)
+TEST_F(Map, AddingKeepsOrderAndReturnsTheHoldingNode)
 {
     t_map *map = create_map();
     ASSERT_NE(map, nullptr);
@@ -52,7 +59,7 @@ TEST(Map, AddingKeepsOrderAndReturnsTheHoldingNode)
     free_map(map, record_release);
 }
 
-TEST(Map, LookupFindsTheFirstExactMatch)
+TEST_F(Map, LookupFindsTheFirstExactMatch)
 {
     t_map *map = list_of({"a", "ab", "a"});
     EXPECT_EQ(get_data_from_map(map, "a"), &items[0]);
@@ -69,7 +76,7 @@ TEST(Map, LookupFindsTheFirstExactMatch)
     EXPECT_EQ(released.size(), 3u) << "the empty head holds nothing to release";
 }
 
-TEST(Map, DeletingRemovesEveryMatchAndMovesTheHead)
+TEST_F(Map, DeletingRemovesEveryMatchAndMovesTheHead)
 {
     t_map *map = list_of({"a", "x", "a", "b", "a"});
     delete_item_from_map(&map, "a", record_release);
@@ -93,7 +100,7 @@ TEST(Map, DeletingRemovesEveryMatchAndMovesTheHead)
     EXPECT_EQ(map, nullptr);
 }
 
-TEST(Map, NullItemsAreNeverHandedToTheReleaseFunction)
+TEST_F(Map, NullItemsAreNeverHandedToTheReleaseFunction)
 {
     t_map *map = create_map();
     add_item_to_map(map, "a", nullptr);
@@ -106,7 +113,7 @@ TEST(Map, NullItemsAreNeverHandedToTheReleaseFunction)
     EXPECT_EQ(released, (std::vector<void *>{&items[1]}));
 }
 
-TEST(Map, FreeReleasesEveryItemInListOrder)
+TEST_F(Map, FreeReleasesEveryItemInListOrder)
 {
     free_map(list_of({"c", "a", "b"}), record_release);
     EXPECT_EQ(released, (std::vector<void *>{&items[0], &items[1], &items[2]}));
@@ -116,17 +123,23 @@ TEST(Map, FreeReleasesEveryItemInListOrder)
 
 // Out of memory for real: a name too long for the address space left, and a
 // heap with no room for even one node.
-TEST(Map, AdditionThatCannotBeAllocatedReturnsNullAndChangesNothing)
+TEST_F(Map, AdditionThatCannotBeAllocatedReturnsNullAndChangesNothing)
 {
     if (!AddressSpaceCeiling::supported())
         GTEST_SKIP() << "the address-space limit does not work under AddressSanitizer";
-    const std::string long_name(64 << 20, 'n');
+    const std::string long_name(8 << 20, 'n');
     t_map *empty = create_map();
     t_map *map = list_of({"a"});
     {
-        AddressSpaceCeiling ceiling(16 << 20);
+        AddressSpaceCeiling ceiling(2 << 20);
         EXPECT_EQ(add_item_to_map(empty, long_name.c_str(), &items[1]), nullptr) << "name copy into the head";
         EXPECT_EQ(add_item_to_map(map, long_name.c_str(), &items[1]), nullptr) << "name copy into a new node";
+        // The node made before the name copy failed is released again: a
+        // hundred failures leave the heap as it was, give or take a chunk.
+        const long long heap_in_use = mallinfo2().uordblks;
+        for (int i = 0; i < 100; ++i)
+            add_item_to_map(map, long_name.c_str(), &items[1]);
+        EXPECT_LT(static_cast<long long>(mallinfo2().uordblks) - heap_in_use, 20 * 32) << "failed additions leak";
         ceiling.exhaust();
         t_map *added = add_item_to_map(map, "b", &items[1]);
         ceiling.release();

@@ -39,6 +39,15 @@ TEST(MemoryBuffer, CapacityDoublesOnlyWhenAnAdditionFindsTheBlockFull)
         EXPECT_EQ(static_cast<char *>(items.buffer)[12 * i + 11], 'a' + i) << "item " << i << " survives growth";
 }
 
+TEST(MemoryBuffer, ItemSizeNeverSetGetsNoBlock)
+{
+    t_mem_buffer items = buffer_of(0);
+    EXPECT_EQ(add_uninitialised_item_to_buffer(&items), -1);
+    EXPECT_EQ(items.buffer, nullptr);
+    EXPECT_EQ(items.items_count, 0u);
+    EXPECT_EQ(items.available_items_count, 0u);
+}
+
 TEST(MemoryBuffer, SlotFreedByTheOwnerIsReusedWithoutGrowth)
 {
     t_mem_buffer items = buffer_of(4);

@@ -177,6 +177,8 @@ TEST(DataFileRead, MissingFileOrNoPathStoreNothing)
     EXPECT_EQ(data_file_read(nullptr, data, sizeof data), 0u);
     EXPECT_EQ(data_file_read(dir.file("missing").c_str(), data, sizeof data), 0u);
     EXPECT_EQ(data[0], 1);
+    // No room at all, not even a destination: nothing is copied anywhere.
+    EXPECT_EQ(data_file_read(dir.write("data.bin", "abc").c_str(), nullptr, 0), 0u);
 }
 
 TEST(DataFileWrite, WritesEveryByteAndTruncates)

@@ -17,10 +17,15 @@ namespace glint_test {
 // Defaults for every test process, whoever starts it: SDL on X11 (without a
 // reachable X server SDL would fall back to its offscreen driver, where GLEW's
 // GLX build cannot load), Mesa's software renderer, and no D-Bus session.
-static const bool environment_defaults_set = [] {
+void use_headless_defaults()
+{
     setenv("SDL_VIDEODRIVER", "x11", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
+static const bool environment_defaults_set = [] {
+    use_headless_defaults();
     return true;
 }();
 

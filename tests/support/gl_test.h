@@ -51,6 +51,10 @@ private:
 
 std::string read_whole_file(const std::string &path);
 
+// SDL on X11, Mesa's software renderer, no D-Bus session; variables already
+// set by the caller win. Every test process gets these before main.
+void use_headless_defaults();
+
 // A real out-of-memory condition for one test: lowers the process's
 // address-space limit to what it maps now plus `headroom` bytes, so that any
 // larger allocation fails; exhaust() then takes the remaining heap as well, so
