@@ -1,6 +1,9 @@
 // Materials and surfaces: creation with default values, names, and the
 // accessors of property values.
 #include "internal/object3d.hpp"
+#include "texture.h"
+
+#include <GL/glew.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -157,4 +160,23 @@ void object3d_set_material_option(t_object3d *object, int32_t material_index, in
     OBJECT3D_CHECK_MATERIAL();
     OBJECT3D_CHECK_PROPERTY_INDEX();
     property_of(object, material_index, property_index).opt = int32_t(opt);
+}
+
+void object3d_set_material_map(t_object3d *object, int32_t material_index, int32_t property_index,
+                               const char *texture_filename)
+{
+    OBJECT3D_CHECK_OBJECT();
+    OBJECT3D_CHECK_MATERIAL();
+    OBJECT3D_CHECK_PROPERTY_INDEX();
+    t_object3d_property &property = property_of(object, material_index, property_index);
+    if (property.texture_map.texture) {
+        glDeleteTextures(1, &property.texture_map.texture);
+        property.texture_map.texture = 0;
+    }
+    // PNG rows come top first, OpenGL wants the bottom row first.
+    uint8_t flip = strstr(texture_filename, ".png") != nullptr;
+    load_texture(&property.texture_map, texture_filename, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE,
+                 GL_CLAMP_TO_EDGE, 1, flip);
+    // Kept also when the load failed, so the writer names the map all the same.
+    property.texture_filename = object3d_set_name(property.texture_filename, texture_filename);
 }
