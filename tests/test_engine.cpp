@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace glint_test;
 
@@ -52,11 +54,25 @@ TEST(EngineStartup, WithWindowBringsUpEverything)
     EXPECT_EQ(w, 128);
     EXPECT_EQ(h, 96);
 
-    GLint major = 0, minor = 0, profile = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    // What was asked for: the version and profile are kept as requested, the
+    // sizes are those obtained (at least the requested ones).
+    const std::pair<SDL_GLattr, int> exact[] = {{SDL_GL_CONTEXT_MAJOR_VERSION, 3},
+                                                {SDL_GL_CONTEXT_MINOR_VERSION, 2},
+                                                {SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE},
+                                                {SDL_GL_DOUBLEBUFFER, 1}};
+    const std::pair<SDL_GLattr, int> at_least[] = {
+        {SDL_GL_RED_SIZE, 8}, {SDL_GL_GREEN_SIZE, 8}, {SDL_GL_BLUE_SIZE, 8}, {SDL_GL_DEPTH_SIZE, 24}};
+    auto attribute_value = [](SDL_GLattr attribute) {
+        int value = -1;
+        EXPECT_EQ(SDL_GL_GetAttribute(attribute, &value), 0);
+        return value;
+    };
+    for (auto [attribute, expected] : exact)
+        EXPECT_EQ(attribute_value(attribute), expected) << "attribute " << attribute;
+    for (auto [attribute, expected] : at_least)
+        EXPECT_GE(attribute_value(attribute), expected) << "attribute " << attribute;
+    GLint profile = 0;
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-    EXPECT_GE(major * 10 + minor, 32);
     EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
 
     EXPECT_TRUE(glIsVertexArray(engine_vertex_array));
