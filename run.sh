@@ -2,7 +2,8 @@
 # glint's one entry point.
 #   ./run.sh test    install what is missing, build, run the suite headless,
 #                    then again under AddressSanitizer + UndefinedBehaviorSanitizer
-#   ./run.sh demo    build and run the demo (headless under Xvfb when there is no display)
+#   ./run.sh demo    build and run the demo (without a display: under Xvfb with
+#                    --headless, writing a PNG screenshot whose path it prints)
 #   ./run.sh bench   build and run the benchmarks (Release)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,6 +15,7 @@ packages=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libglew-dev libglu1-mesa-dev
     libgl1-mesa-dri libgl-dev mesa-utils xvfb xauth
     libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
+    xfonts-efont-unicode
 )
 
 install_missing_packages() {
@@ -61,13 +63,16 @@ test)
 demo)
     install_missing_packages
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    (cd build && SDL_VIDEODRIVER=x11 headless ./demo/glint_demo "${@:2}")
+    demo_args=("${@:2}")
+    # Without a display there is nothing to watch: render one frame to a PNG.
+    [ -n "${DISPLAY:-}" ] || [ ${#demo_args[@]} -gt 0 ] || demo_args=(--headless)
+    (cd build && SDL_VIDEODRIVER=x11 headless ./demo/glint_demo "${demo_args[@]}")
     ;;
 bench)
     install_missing_packages
     configure_and_build build-bench -DCMAKE_BUILD_TYPE=Release -DGLINT_BUILD_BENCH=ON -DGLINT_BUILD_TESTS=OFF
     for benchmark in build-bench/bench/bench_*; do
-        [ -x "$benchmark" ] && "$benchmark" "${@:2}"
+        [ -x "$benchmark" ] && SDL_VIDEODRIVER=x11 headless "$benchmark" "${@:2}"
     done
     ;;
 *)

@@ -10,7 +10,9 @@ int32_t add_uninitialised_item_to_buffer(t_mem_buffer *buffer)
 {
     if (buffer->available_items_count <= buffer->items_count) {
         uint64_t capacity = buffer->available_items_count == 0 ? 2 : buffer->available_items_count * 2;
-        if (capacity > kMaxCapacity || (buffer->item_size != 0 && capacity > SIZE_MAX / buffer->item_size))
+        // An item size of 0 would make realloc free the block and return null,
+        // leaving `buffer` dangling; it is refused like a failed growth.
+        if (buffer->item_size == 0 || capacity > kMaxCapacity || capacity > SIZE_MAX / buffer->item_size)
             return -1;
         void *block = realloc(buffer->buffer, capacity * buffer->item_size);
         if (!block)

@@ -22,7 +22,8 @@ typedef struct t_mem_buffer {
 
 /* Appends one item with undefined contents and returns its index, or -1 when
  * the block cannot grow (the record is then unchanged). The capacity starts at
- * 2 and doubles when full, up to 2^30 items. */
+ * 2 and doubles when full, up to 2^30 items. A buffer whose item_size was
+ * never set (0) gets no block and -1. */
 GLINT_API int32_t add_uninitialised_item_to_buffer(t_mem_buffer *buffer);
 
 GLINT_END_DECLS

@@ -20,7 +20,7 @@ char *text_file_read(const char *fname)
         return nullptr;
     long size = ftell(file.get());
     // The size is kept in 32 bits; larger files are refused, not truncated.
-    if (size <= 0 || size > INT_MAX - 1)
+    if (size <= 0 || size > INT_MAX)
         return nullptr;
     rewind(file.get());
     char *text = static_cast<char *>(malloc(static_cast<size_t>(size) + 1));

@@ -14,7 +14,8 @@ GLINT_BEGIN_DECLS
 GLINT_API uint64_t data_file_read(const char *fname, void *data, uint64_t data_size);
 
 /* Creates or truncates `fname` and writes `sizeof_data` bytes of `data`.
- * Returns 1 when every byte was written, else 0. */
+ * Returns 1 when every byte was written and flushed to the file, else 0 (a
+ * null path, a file that cannot be created, a short write, a full device). */
 GLINT_API uint8_t data_file_write(const char *fname, const void *data, uint64_t sizeof_data);
 
 GLINT_END_DECLS

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iomanip>
 #include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -16,10 +17,15 @@ namespace glint_test {
 // Defaults for every test process, whoever starts it: SDL on X11 (without a
 // reachable X server SDL would fall back to its offscreen driver, where GLEW's
 // GLX build cannot load), Mesa's software renderer, and no D-Bus session.
-static const bool environment_defaults_set = [] {
+void use_headless_defaults()
+{
     setenv("SDL_VIDEODRIVER", "x11", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
+static const bool environment_defaults_set = [] {
+    use_headless_defaults();
     return true;
 }();
 
@@ -129,6 +135,73 @@ std::string read_whole_file(const std::string &path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+bool AddressSpaceCeiling::supported()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
+static size_t mapped_bytes()
+{
+    unsigned long pages = 0;
+    FILE *statm = fopen("/proc/self/statm", "r");
+    if (statm) {
+        if (fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        fclose(statm);
+    }
+    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+AddressSpaceCeiling::AddressSpaceCeiling(size_t headroom)
+{
+    // Room for every block exhaust() may take, reserved before the ceiling.
+    blocks_.reserve(headroom / 16 + 1024);
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    old_soft_limit_ = limit.rlim_cur;
+    limit.rlim_cur = mapped_bytes() + headroom;
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        throw std::runtime_error("setrlimit(RLIMIT_AS) failed");
+}
+
+AddressSpaceCeiling::~AddressSpaceCeiling()
+{
+    release();
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = old_soft_limit_;
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+void AddressSpaceCeiling::exhaust()
+{
+    for (size_t size = size_t(1) << 20; size > 0; size /= 2) {
+        while (blocks_.size() < blocks_.capacity()) {
+            void *block = malloc(size);
+            if (!block)
+                break;
+            blocks_.push_back(block);
+        }
+    }
+}
+
+void AddressSpaceCeiling::release()
+{
+    for (void *block : blocks_)
+        free(block);
+    blocks_.clear();
 }
 
 SDL_Window *GlContextTest::window_ = nullptr;

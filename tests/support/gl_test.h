@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -49,6 +50,31 @@ private:
 };
 
 std::string read_whole_file(const std::string &path);
+
+// SDL on X11, Mesa's software renderer, no D-Bus session; variables already
+// set by the caller win. Every test process gets these before main.
+void use_headless_defaults();
+
+// A real out-of-memory condition for one test: lowers the process's
+// address-space limit to what it maps now plus `headroom` bytes, so that any
+// larger allocation fails; exhaust() then takes the remaining heap as well, so
+// that even small allocations fail until release(). The destructor gives the
+// memory and the old limit back. Not available under AddressSanitizer, whose
+// shadow memory needs the whole address space: check supported() first.
+class AddressSpaceCeiling {
+public:
+    static bool supported();
+    explicit AddressSpaceCeiling(size_t headroom);
+    ~AddressSpaceCeiling();
+    AddressSpaceCeiling(const AddressSpaceCeiling &) = delete;
+    AddressSpaceCeiling &operator=(const AddressSpaceCeiling &) = delete;
+    void exhaust();
+    void release();
+
+private:
+    unsigned long long old_soft_limit_;
+    std::vector<void *> blocks_;
+};
 
 // Fixture for tests that need a current context of their own (not the
 // engine's): one hidden-free 128x128 window per test suite, GLEW loaded.

@@ -1,0 +1,214 @@
+#include "render_text.h"
+
+#include "engine.h"
+#include "mathext.h"
+#include "render_text_cp1250.h"
+#include "shaders.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+const char *text_vertex_shader_glsl = "#version 330\n"
+                                      "uniform mat4 u_mvp_matrix;\n"
+                                      "uniform vec2 u_pos;\n"
+                                      "#define POSITION 0\n"
+                                      "layout( location = POSITION ) in vec2 in_position;\n"
+                                      "void main()\n"
+                                      "{\n"
+                                      "    gl_Position = u_mvp_matrix * vec4(in_position + u_pos, 0.0, 1.0 );\n"
+                                      "}\n";
+const char *text_fragment_shader_glsl = "#version 150\n"
+                                        "uniform vec4 u_color;\n"
+                                        "out vec4 out_color;\n"
+                                        "void main()\n"
+                                        "{\n"
+                                        "    out_color = u_color;\n"
+                                        "}\n";
+uint32_t text_vertex_shader = 0;
+uint32_t text_fragment_shader = 0;
+
+namespace {
+
+constexpr int kFirstCode = 32;
+constexpr int kGlyphCount = 224;
+constexpr int kGlyphRows = 16;
+// The glyph point scratch: 8912 floats, of which whole points (x, y) fill at
+// most the first 8910, i.e. 4455 points. Pixels beyond that are not stored.
+constexpr int kScratchFloats = 8912;
+constexpr int kLastPointStart = 8909;
+
+constexpr float kReferenceSize = 14.0f;
+constexpr float kUnitsAtReferenceSize = 400.0f;
+constexpr unsigned kPenAdvance = 10;
+
+// Per glyph: index of its first point in the glyph buffer, and its point count.
+int32_t text_positions[kGlyphCount];
+int32_t text_sizes[kGlyphCount];
+
+GLuint &text_program() { return engine_program[1]; }
+
+// Compiles `source` into `shader` and attaches it to the text program.
+bool compile_and_attach(GLenum type, const char *source, uint32_t &shader)
+{
+    shader = load_shader_from_memory(type, source);
+    if (shader == 0)
+        return false;
+    glAttachShader(text_program(), shader);
+    return true;
+}
+
+// Appends the lit pixels of every glyph as points (column, row), row 0 first
+// and within a row bit 0 (the rightmost column) first, recording where each
+// glyph's points start and how many there are. Returns the floats written.
+int build_glyph_points(float *points)
+{
+    int written = 0;
+    for (int glyph = 0; glyph < kGlyphCount; ++glyph) {
+        text_positions[glyph] = written / 2;
+        for (int row = 0; row < kGlyphRows; ++row) {
+            const uint8_t bits = font8x16CP1250[glyph * kGlyphRows + row];
+            for (int bit = 0; bit < 8; ++bit) {
+                if ((bits >> bit & 1) && written <= kLastPointStart) {
+                    points[written++] = float(7 - bit);
+                    points[written++] = float(row);
+                }
+            }
+        }
+        text_sizes[glyph] = written / 2 - text_positions[glyph];
+    }
+    return written;
+}
+
+void upload_glyph_points()
+{
+    std::vector<float> points(kScratchFloats);
+    const int written = build_glyph_points(points.data());
+    glBindVertexArray(engine_vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, engine_buffers[3]);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(written) * GLsizeiptr(sizeof(float)), points.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+}
+
+// Orthographic projection whose shorter viewport side spans `unit_size`
+// units, origin at the viewport's lower-left corner.
+void text_projection(float *projection, float unit_size)
+{
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float width = float(viewport[2]);
+    const float height = float(viewport[3]);
+    float right = unit_size;
+    float top = unit_size;
+    if (viewport[2] > 0 && viewport[2] < viewport[3])
+        top = height * unit_size / width;
+    else if (viewport[3] > 0)
+        right = width * unit_size / height;
+    get_ortho_matrix(projection, 0.0f, right, 0.0f, top, 0.0f, unit_size);
+}
+
+float point_size_for(float size)
+{
+    if (size < 11.9f)
+        return 1.2f;
+    if (size < 14.0f)
+        return 1.45f;
+    return 1.5f;
+}
+
+void bind_glyph_points_and_program()
+{
+    glBindVertexArray(engine_vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, engine_buffers[3]);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(0);
+    glUseProgram(text_program());
+}
+
+void set_projection_and_color(const float *projection, float r, float g, float b, float alpha)
+{
+    float uploaded[16];
+    transpose_matrix(uploaded, projection, 4);
+    glUniformMatrix4fv(glGetUniformLocation(text_program(), "u_mvp_matrix"), 1, GL_FALSE, uploaded);
+    glUniform4f(glGetUniformLocation(text_program(), "u_color"), r, g, b, alpha);
+}
+
+void draw_glyphs(float x, float y, const char *str)
+{
+    const GLint pen = glGetUniformLocation(text_program(), "u_pos");
+    const size_t length = strlen(str);
+    for (uint32_t i = 0; i < length; ++i) {
+        const unsigned char code = static_cast<unsigned char>(str[i]);
+        if (code <= kFirstCode)
+            continue;
+        glUniform2f(pen, x + float(kPenAdvance * i), y);
+        glDrawArrays(GL_POINTS, text_positions[code - kFirstCode], text_sizes[code - kFirstCode]);
+    }
+}
+
+void release_shader(uint32_t &shader)
+{
+    if (shader != 0)
+        glDeleteShader(shader);
+    shader = 0;
+}
+
+void detach_from_text_program(uint32_t shader)
+{
+    if (text_program() != 0 && shader != 0)
+        glDetachShader(text_program(), shader);
+}
+
+} // namespace
+
+uint8_t init_draw_text(void)
+{
+    text_program() = glCreateProgram();
+    if (text_program() == 0) {
+        fputs("Obiekt programu nie jest zainicjalizowany\n", stderr);
+        return 0;
+    }
+    if (!compile_and_attach(GL_VERTEX_SHADER, text_vertex_shader_glsl, text_vertex_shader) ||
+        !compile_and_attach(GL_FRAGMENT_SHADER, text_fragment_shader_glsl, text_fragment_shader) ||
+        !link_and_validate_program(text_program()))
+        return 0;
+    upload_glyph_points();
+    return 1;
+}
+
+void draw_text(float x, float y, const char *str, float size, float r, float g, float b, float alpha)
+{
+    // A size of 0 or below (or NaN) has no sensible projection: draw nothing.
+    if (str == nullptr || str[0] == '\0' || !(size > 0.0f))
+        return;
+    float projection[16];
+    text_projection(projection, kReferenceSize / size * kUnitsAtReferenceSize);
+
+    const bool program_point_size = glIsEnabled(GL_PROGRAM_POINT_SIZE);
+    if (program_point_size)
+        glDisable(GL_PROGRAM_POINT_SIZE);
+    glPointSize(point_size_for(size));
+
+    bind_glyph_points_and_program();
+    set_projection_and_color(projection, r, g, b, alpha);
+    draw_glyphs(x, y, str);
+
+    glUseProgram(0);
+    glBindVertexArray(0);
+    if (program_point_size)
+        glEnable(GL_PROGRAM_POINT_SIZE);
+}
+
+void cleanup_draw_text(void)
+{
+    detach_from_text_program(text_fragment_shader);
+    detach_from_text_program(text_vertex_shader);
+    release_shader(text_fragment_shader);
+    release_shader(text_vertex_shader);
+    if (text_program() != 0)
+        glDeleteProgram(text_program());
+    text_program() = 0;
+}

@@ -1,0 +1,160 @@
+// Image files into OpenGL 2D textures: the engine's TGA reader for ".tga"
+// names, SDL2_image for everything else.
+#include "texture.h"
+
+#include "image_utils.h"
+#include "internal/surface.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+bool names_tga_file(const char *filename) { return filename && strstr(filename, ".tga"); }
+
+bool is_power_of_two(int value) { return (value & (value - 1)) == 0; }
+
+// Sets the unpack alignment for the life of the object and puts the previous
+// value back afterwards.
+class ScopedUnpackAlignment {
+public:
+    explicit ScopedUnpackAlignment(GLint alignment)
+    {
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &saved_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    }
+    ~ScopedUnpackAlignment() { glPixelStorei(GL_UNPACK_ALIGNMENT, saved_); }
+    ScopedUnpackAlignment(const ScopedUnpackAlignment &) = delete;
+    ScopedUnpackAlignment &operator=(const ScopedUnpackAlignment &) = delete;
+
+private:
+    GLint saved_ = 4;
+};
+
+struct TextureParameters {
+    int32_t min_filter, mag_filter, wrap_s, wrap_t;
+    uint8_t with_mipmap;
+};
+
+// Generates a texture name into the record and leaves it bound to
+// GL_TEXTURE_2D with the filters and wraps asked for.
+void create_bound_texture(t_texture *texture, const TextureParameters &parameters)
+{
+    glGenTextures(1, &texture->texture);
+    glBindTexture(GL_TEXTURE_2D, texture->texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, parameters.min_filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, parameters.mag_filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, parameters.wrap_s);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, parameters.wrap_t);
+}
+
+void finish_texture(const TextureParameters &parameters)
+{
+    if (parameters.with_mipmap)
+        glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+// BGR for 24 bits, BGRA for 32; the reader hands back the file's byte order.
+int32_t load_tga_texture(t_texture *texture, const char *filename, const TextureParameters &parameters)
+{
+    int32_t width = 0, height = 0, depth = 0;
+    std::unique_ptr<uint8_t, decltype(&free)> pixels(read_tga(filename, &width, &height, &depth), &free);
+    if (!pixels || (depth != 24 && depth != 32))
+        return 0;
+    texture->original_width = static_cast<uint64_t>(width);
+    texture->original_height = static_cast<uint64_t>(height);
+    create_bound_texture(texture, parameters);
+    const bool has_alpha = depth == 32;
+    {
+        // TGA rows are packed tightly: a 24-bit row need not end on a 4-byte
+        // boundary, and OpenGL must not skip to one.
+        ScopedUnpackAlignment packed_rows(1);
+        glTexImage2D(GL_TEXTURE_2D, 0, has_alpha ? GL_RGBA : GL_RGB, width, height, 0, has_alpha ? GL_BGRA : GL_BGR,
+                     GL_UNSIGNED_BYTE, pixels.get());
+    }
+    finish_texture(parameters);
+    return 1;
+}
+
+int32_t load_sdl_image_texture(t_texture *texture, const char *filename, const TextureParameters &parameters,
+                               uint8_t flip_vertical, t_process_image_callback process_image)
+{
+    const char *shown_name = filename ? filename : "(null)";
+    glint::ScopedSurface surface(glint::decode_image(filename));
+    if (!surface) {
+        fprintf(stderr, "Could not load image file [%s]; Error: %s\n", shown_name, SDL_GetError());
+        return 0;
+    }
+    if (process_image && process_image(surface.get()) == 0) {
+        fputs("Error during processing image\n", stderr);
+        return 0;
+    }
+    const int width = surface->w;
+    const int height = surface->h;
+    if (!is_power_of_two(width) || !is_power_of_two(height)) {
+        fprintf(stderr, "Image dimensions [%d x %d] are not of power of 2\n", width, height);
+        return 0;
+    }
+    const GLenum format = glint::gl_format_of(*surface);
+    if (format == 0) {
+        fprintf(stderr, "Unknown file format [%s]\n", shown_name);
+        return 0;
+    }
+    texture->original_width = static_cast<uint64_t>(width);
+    texture->original_height = static_cast<uint64_t>(height);
+    create_bound_texture(texture, parameters);
+    if (flip_vertical)
+        invert_surface_vertical(surface.get()); // a surface that cannot be flipped goes up as it is
+    glint::upload_surface(GL_TEXTURE_2D, *surface, format);
+    finish_texture(parameters);
+    return 1;
+}
+
+} // namespace
+
+int32_t load_texture_with_processing_image(t_texture *texture, const char *filename, int32_t min_filter,
+                                           int32_t mag_filter, int32_t wrap_s, int32_t wrap_t, uint8_t with_mipmap,
+                                           uint8_t flip_vertical, t_process_image_callback process_image)
+{
+    const TextureParameters parameters{min_filter, mag_filter, wrap_s, wrap_t, with_mipmap};
+    if (names_tga_file(filename))
+        return load_tga_texture(texture, filename, parameters);
+    return load_sdl_image_texture(texture, filename, parameters, flip_vertical, process_image);
+}
+
+int32_t load_texture(t_texture *texture, const char *filename, int32_t min_filter, int32_t mag_filter,
+                     int32_t wrap_s, int32_t wrap_t, uint8_t with_mipmap, uint8_t flip_vertical)
+{
+    return load_texture_with_processing_image(texture, filename, min_filter, mag_filter, wrap_s, wrap_t, with_mipmap,
+                                              flip_vertical, nullptr);
+}
+
+t_texture *load_texture_from_file_with_processing_image(const char *filename, int32_t min_filter,
+                                                        int32_t mag_filter, int32_t wrap_s, int32_t wrap_t,
+                                                        uint8_t with_mipmap, uint8_t flip_vertical,
+                                                        t_process_image_callback process_image)
+{
+    auto *texture = static_cast<t_texture *>(calloc(1, sizeof(t_texture)));
+    if (texture)
+        load_texture_with_processing_image(texture, filename, min_filter, mag_filter, wrap_s, wrap_t, with_mipmap,
+                                           flip_vertical, process_image);
+    return texture;
+}
+
+t_texture *load_texture_from_file(const char *filename, int32_t min_filter, int32_t mag_filter, int32_t wrap_s,
+                                  int32_t wrap_t, uint8_t with_mipmap, uint8_t flip_vertical)
+{
+    return load_texture_from_file_with_processing_image(filename, min_filter, mag_filter, wrap_s, wrap_t, with_mipmap,
+                                                        flip_vertical, nullptr);
+}
+
+void free_texture(t_texture *texture)
+{
+    if (!texture)
+        return;
+    if (texture->texture)
+        glDeleteTextures(1, &texture->texture);
+    free(texture);
+}

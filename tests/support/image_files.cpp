@@ -1,0 +1,110 @@
+#include "image_files.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+namespace glint_test {
+
+uint8_t pattern_channel(int x, int y, int channel) { return uint8_t(x * 37 + y * 101 + channel * 59 + 13); }
+
+Image Image::pattern(int width, int height, int bytes_per_pixel)
+{
+    Image image{width, height, bytes_per_pixel, {}};
+    image.pixels.resize(size_t(width) * size_t(height) * size_t(bytes_per_pixel));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < bytes_per_pixel; ++c)
+                image.pixels[size_t(y * width + x) * size_t(bytes_per_pixel) + size_t(c)] = pattern_channel(x, y, c);
+    return image;
+}
+
+static SDL_Surface *surface_of(const Image &image)
+{
+    const Uint32 format = image.bytes_per_pixel == 4 ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24;
+    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t *>(image.pixels.data()), image.width, image.height,
+                                              image.bytes_per_pixel * 8, image.width * image.bytes_per_pixel, format);
+}
+
+// Saves the surface with `save` and releases it.
+template <typename Save> static std::string save_surface(SDL_Surface *surface, const std::string &path, Save save)
+{
+    EXPECT_NE(surface, nullptr) << SDL_GetError();
+    if (surface) {
+        EXPECT_EQ(save(surface, path.c_str()), 0) << SDL_GetError();
+        SDL_FreeSurface(surface);
+    }
+    return path;
+}
+
+std::string save_png(const Image &image, const std::string &path)
+{
+    return save_surface(surface_of(image), path, IMG_SavePNG);
+}
+
+std::string save_jpg(const Image &image, const std::string &path, int quality)
+{
+    return save_surface(surface_of(image), path,
+                        [quality](SDL_Surface *surface, const char *file) { return IMG_SaveJPG(surface, file, quality); });
+}
+
+std::string save_paletted_png(int width, int height, const std::string &path)
+{
+    return save_surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8), path,
+                        IMG_SavePNG);
+}
+
+static void put_u16(std::string &bytes, uint16_t value)
+{
+    bytes.push_back(char(value & 0xff));
+    bytes.push_back(char(value >> 8));
+}
+
+std::string tga_bytes(const TgaHeader &header, const std::string &payload)
+{
+    std::string bytes;
+    bytes.push_back(char(header.id_length));
+    bytes.push_back(0); // no colour map
+    bytes.push_back(char(header.image_type));
+    put_u16(bytes, 0);
+    put_u16(bytes, 0);
+    bytes.push_back(0);
+    put_u16(bytes, 0);
+    put_u16(bytes, 0);
+    put_u16(bytes, header.width);
+    put_u16(bytes, header.height);
+    bytes.push_back(char(header.depth));
+    bytes.push_back(0);
+    bytes.append(header.id_length, 'I');
+    return bytes + payload;
+}
+
+std::string tga_bytes(const Image &image, uint8_t id_length)
+{
+    std::string payload;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t *p = image.pixel(x, y);
+            payload.push_back(char(p[2]));
+            payload.push_back(char(p[1]));
+            payload.push_back(char(p[0]));
+            if (image.bytes_per_pixel == 4)
+                payload.push_back(char(p[3]));
+        }
+    TgaHeader header{id_length, 2, uint16_t(image.width), uint16_t(image.height),
+                     uint8_t(image.bytes_per_pixel * 8)};
+    return tga_bytes(header, payload);
+}
+
+std::vector<uint8_t> read_texture_rgba(GLenum target, int level)
+{
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(target, level, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(target, level, GL_TEXTURE_HEIGHT, &height);
+    std::vector<uint8_t> texels(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(target, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    return texels;
+}
+
+} // namespace glint_test

@@ -1,0 +1,53 @@
+// Test support: image files written by the tests themselves (PNG and JPEG
+// through SDL2_image, TGA byte by byte, malformed ones included) and textures
+// read back from OpenGL.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace glint_test {
+
+// Pixels in memory order: red, green, blue (, alpha), rows top first.
+struct Image {
+    int width = 0;
+    int height = 0;
+    int bytes_per_pixel = 4; // 3 or 4
+    std::vector<uint8_t> pixels;
+
+    // An image whose pixel (x, y) is pixel_at(x, y): every pixel different
+    // from its neighbours, so flips, shifts and channel swaps show.
+    static Image pattern(int width, int height, int bytes_per_pixel);
+    const uint8_t *pixel(int x, int y) const { return &pixels[size_t(y * width + x) * size_t(bytes_per_pixel)]; }
+};
+uint8_t pattern_channel(int x, int y, int channel);
+
+// Writes `image` as PNG or JPEG with IMG_SavePNG / IMG_SaveJPG and returns
+// `path`; fails the current test when SDL2_image cannot.
+std::string save_png(const Image &image, const std::string &path);
+std::string save_jpg(const Image &image, const std::string &path, int quality = 95);
+// A PNG of 1 byte per pixel (an 8-bit paletted image).
+std::string save_paletted_png(int width, int height, const std::string &path);
+
+// The bytes of a TGA file: the 18-byte header with the given fields, then
+// `id_length` bytes of image ID, then `payload` as it is.
+struct TgaHeader {
+    uint8_t id_length = 0;
+    uint8_t image_type = 2;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint8_t depth = 32;
+};
+std::string tga_bytes(const TgaHeader &header, const std::string &payload);
+// An uncompressed TGA of `image`: rows in the image's order, bytes blue,
+// green, red (, alpha).
+std::string tga_bytes(const Image &image, uint8_t id_length = 0);
+
+// Level `level` of the texture bound to `target` (a 2D target or a cube-map
+// face), read with glGetTexImage as tightly packed RGBA bytes.
+std::vector<uint8_t> read_texture_rgba(GLenum target, int level = 0);
+
+} // namespace glint_test
