@@ -124,7 +124,30 @@ typedef struct t_object3d {
  * materials or vertices). Null only when the record cannot be allocated.
  * `do_calculation_of_normals` has no effect: normals come from the file's
  * "vn" lines and from smoothing groups (see object3d_calculate_normals). The
- * caller releases the result with object3d_free. */
+ * caller releases the result with object3d_free.
+ *
+ * The file is read as lines of at most 2047 characters (the rest of a longer
+ * line is read as a line of its own); numbers are read as the C library's
+ * "%d" and "%f" read them in the "C" locale, whatever the host's locale.
+ * Malformed input never fails the load; in detail:
+ * - "v", "vt" and "vn" lines with fewer numbers leave the missing
+ *   components 0; extra numbers are ignored.
+ * - A face or line corner whose position index is 0 or outside the positions
+ *   read so far gets a vertex of its own at (0, 0, 0) (its texture
+ *   coordinates and normal still copied when their indices are valid); no
+ *   later corner reuses that vertex. A face under a smoothing group takes
+ *   such a corner's position as (0, 0, 0) for its face normal.
+ * - The corner records of "l" lines hold INT32_MIN as smoothing group and
+ *   normal index, values that no face corner is allowed to match, so a face
+ *   never takes over a vertex made for a line (a line does reuse a face's
+ *   vertex with the same position and texture index).
+ * - "usemtl" and "newmtl" without a name mean the material of the empty name.
+ *   Before any "mtllib" line no material file is read.
+ * - Paths of any length are handled whole (the model's directory joined with
+ *   the material and map file names); the system refuses those it cannot
+ *   open.
+ * - When memory runs out while a corner's record or vertex is added, the
+ *   corner is left out: no polygon or line refers to it. */
 GLINT_API t_object3d *object3d_load_from_obj_file(const char *filename, uint8_t do_calculation_of_normals);
 
 /* The model read from `filename`, as object3d_load_from_obj_file reads it;

@@ -32,6 +32,9 @@ std::ostream &operator<<(std::ostream &os, const FloatResult &r)
               << r.bits << std::dec;
 }
 
+// The scanners read up to kScanPadding bytes past a text's terminator.
+std::string padded(const char *text) { return std::string(text) + std::string(kScanPadding, '\0'); }
+
 uint32_t bits_of(float value)
 {
     uint32_t bits;
@@ -48,8 +51,10 @@ FloatResult library_float(const char *text)
     return {true, consumed, bits_of(value)};
 }
 
-FloatResult our_float(const char *text)
+FloatResult our_float(const char *original)
 {
+    const std::string copy = padded(original);
+    const char *text = copy.c_str();
     float value = 0.0f;
     const char *end = scan_float(text, &value);
     if (!end)
@@ -97,8 +102,10 @@ CornerResult library_line_corner(const char *text)
     return {0, 0, 0, 0};
 }
 
-CornerResult our_corner(const char *text, int (*scanner)(const char *, Corner *))
+CornerResult our_corner(const char *original, int (*scanner)(const char *, Corner *))
 {
+    const std::string copy = padded(original);
+    const char *text = copy.c_str();
     Corner corner;
     int consumed = scanner(text, &corner);
     if (consumed == 0)
@@ -202,7 +209,7 @@ TEST(ObjScan, IntegersWordsAndAtoiMatchTheLibrary)
     std::mt19937 rng(7);
     const std::string alphabet = "0123456789+- \t\nx";
     for (int i = 0; i < 50000; ++i) {
-        std::string text = random_text(rng, alphabet, 24);
+        const std::string text = padded(random_text(rng, alphabet, 24).c_str());
         int library = 0, consumed = 0;
         bool converted = sscanf(text.c_str(), "%d%n", &library, &consumed) == 1;
         int32_t ours = 0;

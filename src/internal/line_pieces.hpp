@@ -7,22 +7,49 @@
 // zero-terminated text in the block itself (the byte after it is saved and
 // put back on the next call), so a NUL byte inside a line ends the text there
 // just as it ends the string that fgets stores. No allocation per line.
+//
+// At least kPadding readable bytes follow every piece's terminator, so the
+// scanners may load 8 or 16 bytes at a time without reading past the block.
 #pragma once
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace glint {
+
+// The first line feed in [p, p + n), or null. With SSE2 it reads whole groups
+// of 16 bytes, up to 15 bytes past p + n: the caller guarantees they exist.
+inline char *find_line_feed(char *p, size_t n)
+{
+#if defined(__SSE2__)
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    for (size_t i = 0; i < n; i += 16) {
+        __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, line_feed)));
+        if (mask) {
+            size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+            return at < n ? p + at : nullptr;
+        }
+    }
+    return nullptr;
+#else
+    return static_cast<char *>(memchr(p, '\n', n));
+#endif
+}
 
 class LinePieces {
 public:
     static constexpr size_t kPieceLimit = 2047;
+    static constexpr size_t kPadding = 64;
 
     // `block_size` must be larger than a piece.
     LinePieces(FILE *file, size_t block_size)
         : file_(file), capacity_(block_size > kPieceLimit ? block_size : kPieceLimit + 1),
-          block_(new (std::nothrow) char[capacity_ + 1])
+          block_(new (std::nothrow) char[capacity_ + 1 + kPadding]())
     {
     }
     LinePieces(const LinePieces &) = delete;
@@ -44,7 +71,7 @@ public:
             size_t available = end_ - begin_;
             char *start = block_.get() + begin_;
             size_t window = available < kPieceLimit ? available : kPieceLimit;
-            if (char *line_feed = static_cast<char *>(memchr(start, '\n', window)))
+            if (char *line_feed = find_line_feed(start, window))
                 return hand_out(start, line_feed + 1);
             if (available >= kPieceLimit)
                 return hand_out(start, start + kPieceLimit);
@@ -81,7 +108,7 @@ private:
 
     FILE *file_;
     size_t capacity_;
-    std::unique_ptr<char[]> block_; // capacity_ bytes plus room for the last terminator
+    std::unique_ptr<char[]> block_; // capacity_ bytes, the last terminator, the padding (zeroed)
     size_t begin_ = 0, end_ = 0;
     bool at_end_ = false;
     char *terminator_ = nullptr;

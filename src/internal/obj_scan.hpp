@@ -7,6 +7,10 @@
 // readers build their line formats from these pieces, so they consume exactly
 // what the formats would, but without parsing a format string per call and
 // independent of the host's locale.
+//
+// The numeric scanners read digits eight bytes at a time: every text handed
+// to them must be followed, after its terminator, by at least kScanPadding
+// readable bytes (LinePieces guarantees this for its pieces).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +30,40 @@ inline bool is_space(char c)
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
 
 inline char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+constexpr size_t kScanPadding = 16;
+
+// The eight bytes at `p`, first byte lowest.
+inline uint64_t load_group(const char *p)
+{
+    uint64_t group;
+    memcpy(&group, p, sizeof group);
+    return group;
+}
+
+// How many of the eight bytes of a group, from the first, are decimal digits.
+// Subtracting '0' from every byte leaves 0..9 in the digits; a borrow or a
+// carry from a non-digit only reaches the bytes after it.
+inline int leading_digits(uint64_t group)
+{
+    constexpr uint64_t kZeros = 0x3030303030303030ull, kAbove9 = 0x7676767676767676ull;
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    uint64_t values = group - kZeros;
+    uint64_t non_digits = (values | (values + kAbove9)) & kHighBits;
+    return non_digits ? __builtin_ctzll(non_digits) / 8 : 8;
+}
+
+// The value of the first `count` (1..8) digits of a group: the digits are
+// moved to the top bytes, then neighbouring bytes, pairs and quadruples are
+// combined with one multiplication each.
+inline uint32_t group_value(uint64_t group, int count)
+{
+    uint64_t v = (group - 0x3030303030303030ull) << (8 * (8 - count));
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+    return static_cast<uint32_t>(v);
+}
 
 inline const char *skip_space(const char *p)
 {
@@ -53,11 +91,14 @@ inline const char *scan_token(const char *p, const char **begin)
 inline const char *scan_magnitude(const char *p, uint64_t *magnitude)
 {
     constexpr uint64_t kSaturated = uint64_t(1) << 63;
+    // Up to 18 digits cannot reach 2^63; only longer runs need the check.
+    const char *const unchecked_end = p + 18;
     uint64_t value = 0;
-    while (is_digit(*p)) {
+    while (p < unchecked_end && is_digit(*p))
+        value = value * 10 + static_cast<unsigned>(*p++ - '0');
+    for (; is_digit(*p); ++p) {
         unsigned digit = static_cast<unsigned>(*p - '0');
         value = value > (kSaturated - digit) / 10 ? kSaturated : value * 10 + digit;
-        ++p;
     }
     *magnitude = value;
     return p;
@@ -80,10 +121,17 @@ inline const char *scan_int(const char *p, int32_t *out)
     bool negative = *p == '-';
     if (*p == '-' || *p == '+')
         ++p;
-    if (!is_digit(*p))
+    const uint64_t group = load_group(p);
+    const int count = leading_digits(group);
+    if (count == 0)
         return nullptr;
     uint64_t magnitude;
-    p = scan_magnitude(p, &magnitude);
+    if (count < 8) {
+        magnitude = group_value(group, count);
+        p += count;
+    } else {
+        p = scan_magnitude(p, &magnitude);
+    }
     *out = narrow_long(negative, magnitude);
     return p;
 }
@@ -181,7 +229,7 @@ inline bool matches_word(const char *p, const char *word)
     return true;
 }
 
-// "%f": white space, then the characters the GNU C library collects for a
+// "%f" in general: white space, then the characters the GNU C library collects for a
 // floating-point conversion: an optional sign; "nan", or "inf" optionally
 // completed to "infinity" (a started "infinity" that breaks off fails); or a
 // hexadecimal ("0x") or decimal mantissa with at most one '.', and an exponent
@@ -189,7 +237,7 @@ inline bool matches_word(const char *p, const char *word)
 // sign and digits. The value is the one strtof gives for exactly those
 // characters (so "1e" gives 1 and consumes both); the conversion fails when
 // nothing follows a "0x" prefix, or a decimal mantissa has no digit.
-inline const char *scan_float(const char *p, float *out)
+inline const char *scan_float_general(const char *p, float *out)
 {
     p = skip_space(p);
     const char *begin = p;
@@ -241,6 +289,57 @@ inline const char *scan_float(const char *p, float *out)
         return nullptr;
     if (hexadecimal || !decimal_to_float_exactly(begin + (begin[0] == '-' || begin[0] == '+'), p, negative, out))
         *out = strtof_c(begin, p);
+    return p;
+}
+
+// "%f": the plain decimal forms of model files ("-12.345678", up to seven
+// digits before and after the point) in one pass; everything else
+// (exponents, longer runs of digits, hexadecimal, inf and nan, a bare sign or
+// point) goes through scan_float_general.
+inline const char *scan_float(const char *text, float *out)
+{
+    const char *p = skip_space(text);
+    const bool negative = *p == '-';
+    p += (*p == '-' || *p == '+');
+    uint64_t group = load_group(p);
+    const int integer_digits = leading_digits(group);
+    if (integer_digits == 8)
+        return scan_float_general(text, out);
+    uint64_t mantissa = integer_digits ? group_value(group, integer_digits) : 0;
+    p += integer_digits;
+    int fraction_digits = 0;
+    if (*p == '.') {
+        group = load_group(++p);
+        fraction_digits = leading_digits(group);
+        if (fraction_digits == 8)
+            return scan_float_general(text, out);
+        if (fraction_digits) {
+            static constexpr uint32_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+            mantissa = mantissa * kScales[fraction_digits] + group_value(group, fraction_digits);
+            p += fraction_digits;
+        }
+    }
+    const char next = to_lower(*p);
+    if (integer_digits + fraction_digits == 0 || next == 'e' || next == 'x')
+        return scan_float_general(text, out);
+    if (mantissa == 0) {
+        *out = negative ? -0.0f : 0.0f;
+        return p;
+    }
+    // At most 14 digits, so the mantissa is an exact double. The product with
+    // the rounded power of ten is within 2 units in the last place of the
+    // true quotient; rounding it to float is exact unless it lies within 8
+    // units of a point halfway between two floats, where the exact
+    // conversion decides.
+    static constexpr double kInversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
+    double value = static_cast<double>(mantissa) * kInversePowers[fraction_digits];
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    constexpr uint64_t kHalfway = uint64_t(1) << 28, kLowBits = (uint64_t(1) << 29) - 1;
+    if ((bits & kLowBits) - (kHalfway - 8) < 16)
+        return scan_float_general(text, out);
+    float result = static_cast<float>(value);
+    *out = negative ? -result : result;
     return p;
 }
 

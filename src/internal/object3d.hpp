@@ -157,7 +157,8 @@ void object3d_read_mtl(const char *directory, const char *filename, const char *
                        int32_t material_index);
 // One colour line ("Kd", "Ka", "Ke", "Ks", "Ns") into `property`.
 void object3d_read_color(t_object3d *object, int32_t material_index, int32_t property, const char *line);
-// One "d" or "Tr" line into the alpha of OBJ_KD.
+// One "d" or "Tr" line into the alpha of `property` (OBJ_KD): `line` is the
+// line from its keyword on, which tells the two apart.
 void object3d_read_alpha(t_object3d *object, int32_t material_index, int32_t property, const char *line);
 // One map line ("map_Kd" ...) with its options, the file looked up in `directory`.
 void object3d_read_image_for_material(t_object3d *object, int32_t material_index, int32_t property,

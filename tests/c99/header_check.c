@@ -38,6 +38,10 @@ int main(void)
     if (sizeof vertex != 44 || OBJ_PROP_COUNT != 6)
         return 1;
     object3d_free(NULL);
+    t_object3d *empty = object3d_load_from_obj_file(NULL, 0);
+    if (!empty || empty->vertices.items_count != 0 || object3d_load_from_file(NULL, 0, 0) != NULL)
+        return 1;
+    object3d_free(empty);
     point_mass body[2];
     float total_mass, tensor[9];
     vector3 cg;

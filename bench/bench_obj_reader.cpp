@@ -1,0 +1,224 @@
+// OBJ reading speed and peak memory: glint's complete loader
+// (object3d_load_from_obj_file: reading, clean-up, tangents) against
+// tinyobjloader's LoadObj, side by side on the same generated files.
+//
+// Two models of the same surface (a wavy sheet whose every position has its
+// own texture coordinate and normal), written to temporary files at start:
+// about 1,000,000 triangles with "f a/a/a b/b/b c/c/c" corners (~105 MB),
+// and the same sheet as quads. Throughput is the bytes_per_second counter;
+// "x_tinyobj" on glint's rows is its speed divided by tinyobjloader's on the
+// same file in the same run. Peak memory ("peak_MB") is measured once per
+// reader and file, in a child process forked before any benchmark runs: the
+// child resets its peak resident set size (/proc/self/clear_refs), loads the
+// file and keeps the result, and reports the growth of VmHWM over its
+// starting VmRSS.
+
+#include "object3d.h"
+
+#include <benchmark/benchmark.h>
+#include <tiny_obj_loader.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Grid of quads: 708 x 707 quads = 1,001,112 triangles, 709 x 708 positions.
+constexpr int kColumns = 708;
+constexpr int kRows = 707;
+
+std::string write_model(bool quads)
+{
+    char path[] = "/tmp/glint_bench_objXXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
+        abort();
+    FILE *file = fdopen(fd, "w");
+    fprintf(file, "# glint benchmark model: %d x %d %s\n", kColumns, kRows, quads ? "quads" : "triangle pairs");
+    for (int r = 0; r <= kRows; ++r)
+        for (int c = 0; c <= kColumns; ++c) {
+            double x = c / 64.0, z = r / 64.0;
+            double y = 0.25 * std::sin(x * 1.7) * std::cos(z * 2.3);
+            fprintf(file, "v %.6f %.6f %.6f\n", x - 5.5, y, z - 5.5);
+        }
+    for (int r = 0; r <= kRows; ++r)
+        for (int c = 0; c <= kColumns; ++c)
+            fprintf(file, "vt %.6f %.6f\n", static_cast<double>(c) / kColumns, static_cast<double>(r) / kRows);
+    for (int r = 0; r <= kRows; ++r)
+        for (int c = 0; c <= kColumns; ++c) {
+            double x = c / 64.0, z = r / 64.0;
+            double dx = 0.25 * 1.7 * std::cos(x * 1.7) * std::cos(z * 2.3);
+            double dz = -0.25 * 2.3 * std::sin(x * 1.7) * std::sin(z * 2.3);
+            double length = std::sqrt(dx * dx + 1 + dz * dz);
+            fprintf(file, "vn %.6f %.6f %.6f\n", -dx / length, 1 / length, -dz / length);
+        }
+    auto index = [](int r, int c) { return r * (kColumns + 1) + c + 1; };
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            int a = index(r, c), b = index(r, c + 1), d = index(r + 1, c), e = index(r + 1, c + 1);
+            if (quads) {
+                fprintf(file, "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, d, d, d, e, e, e, b, b, b);
+            } else {
+                fprintf(file, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, d, d, d, e, e, e);
+                fprintf(file, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, e, e, e, b, b, b);
+            }
+        }
+    fclose(file);
+    return path;
+}
+
+struct Model {
+    std::string path;
+    long long bytes;
+};
+
+std::map<std::string, Model> &models()
+{
+    static std::map<std::string, Model> all;
+    return all;
+}
+
+void load_with_glint(const std::string &path)
+{
+    t_object3d *object = object3d_load_from_obj_file(path.c_str(), 0);
+    benchmark::DoNotOptimize(object);
+    object3d_free(object);
+}
+
+bool load_with_tinyobjloader(const std::string &path, bool keep_result = false)
+{
+    auto *attrib = new tinyobj::attrib_t;
+    auto *shapes = new std::vector<tinyobj::shape_t>;
+    auto *materials = new std::vector<tinyobj::material_t>;
+    std::string warnings, errors;
+    bool ok = tinyobj::LoadObj(attrib, shapes, materials, &warnings, &errors, path.c_str());
+    benchmark::DoNotOptimize(attrib);
+    if (!keep_result) {
+        delete attrib;
+        delete shapes;
+        delete materials;
+    }
+    return ok;
+}
+
+long status_kib(const char *field)
+{
+    FILE *status = fopen("/proc/self/status", "r");
+    char line[256];
+    long value = -1;
+    size_t length = strlen(field);
+    while (status && fgets(line, sizeof line, status))
+        if (strncmp(line, field, length) == 0)
+            value = atol(line + length);
+    if (status)
+        fclose(status);
+    return value;
+}
+
+// Peak resident memory in MB that one load adds, measured in a fresh child.
+double peak_megabytes(const std::string &path, bool glint)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        FILE *clear = fopen("/proc/self/clear_refs", "w");
+        if (clear) {
+            fputs("5", clear);
+            fclose(clear);
+        }
+        long before = status_kib("VmRSS:");
+        if (glint)
+            benchmark::DoNotOptimize(object3d_load_from_obj_file(path.c_str(), 0)); // kept: counted
+        else
+            load_with_tinyobjloader(path, true);
+        long grown = status_kib("VmHWM:") - before;
+        ssize_t written = write(channel[1], &grown, sizeof grown);
+        _exit(written == sizeof grown ? 0 : 1);
+    }
+    close(channel[1]);
+    long grown = -1024;
+    if (read(channel[0], &grown, sizeof grown) != sizeof grown)
+        grown = -1024;
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    return static_cast<double>(grown) / 1024.0;
+}
+
+std::map<std::string, double> &tinyobj_seconds()
+{
+    static std::map<std::string, double> seconds;
+    return seconds;
+}
+
+std::map<std::string, double> &peaks()
+{
+    static std::map<std::string, double> all;
+    return all;
+}
+
+void run(benchmark::State &state, const std::string &model, bool glint)
+{
+    const Model &m = models().at(model);
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (glint)
+            load_with_glint(m.path);
+        else if (!load_with_tinyobjloader(m.path))
+            state.SkipWithError("tinyobjloader failed");
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                     static_cast<double>(state.iterations());
+    state.SetBytesProcessed(m.bytes * state.iterations());
+    state.counters["MB"] = static_cast<double>(m.bytes) / 1e6;
+    state.counters["peak_MB"] = peaks()[model + (glint ? "/glint" : "/tinyobj")];
+    if (!glint)
+        tinyobj_seconds()[model] = seconds;
+    else if (tinyobj_seconds().count(model))
+        state.counters["x_tinyobj"] = tinyobj_seconds()[model] / seconds;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    for (bool quads : {false, true}) {
+        std::string name = quads ? "quads" : "triangles";
+        std::string path = write_model(quads);
+        FILE *file = fopen(path.c_str(), "rb");
+        fseek(file, 0, SEEK_END);
+        models()[name] = {path, ftell(file)};
+        fclose(file);
+        peaks()[name + "/tinyobj"] = peak_megabytes(path, false);
+        peaks()[name + "/glint"] = peak_megabytes(path, true);
+    }
+    for (const char *name : {"triangles", "quads"}) {
+        std::string model = name;
+        // tinyobjloader first, so glint's row can state the ratio.
+        benchmark::RegisterBenchmark(("tinyobjloader_LoadObj/" + model).c_str(),
+                                     [model](benchmark::State &s) { run(s, model, false); })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("glint_object3d_load_from_obj_file/" + model).c_str(),
+                                     [model](benchmark::State &s) { run(s, model, true); })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0)
+            ->UseRealTime();
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (auto &[name, model] : models())
+        remove(model.path.c_str());
+    return 0;
+}

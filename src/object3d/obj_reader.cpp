@@ -1,0 +1,348 @@
+// The OBJ reader: positions, texture coordinates and normals into the caches,
+// one corner record per face or line corner, one object vertex per distinct
+// corner (reused along the position's chain of records), faces as triangle
+// fans, polylines as segments, materials through the MTL reader.
+//
+// The file is read in large blocks and cut into the pieces fgets would return
+// (LinePieces); the scanners of obj_scan.hpp consume exactly what the C
+// library's "%d", "%f" and "%s" conversions would. No allocation per line.
+
+#include "file_utils.h"
+#include "internal/line_pieces.hpp"
+#include "internal/obj_scan.hpp"
+#include "internal/object3d.hpp"
+#include "internal/scoped_file.hpp"
+#include "mathext.h"
+#include "object3d.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace glint {
+namespace {
+
+// Line records carry this smoothing group and normal index, which no face
+// corner is allowed to match (see face_corner_reuses).
+constexpr int32_t kLineCornerMark = INT32_MIN;
+
+// The model's files are read in blocks of this size.
+constexpr size_t kBlockSize = size_t(1) << 18;
+
+// A large model's lists fill hundreds of megabytes of fresh pages; allowing
+// transparent huge pages for their blocks makes one page fault serve 2 MiB
+// instead of 4 KiB. Only a hint: nothing changes where the system declines.
+void advise_huge_pages(const t_mem_buffer &list)
+{
+    constexpr uint64_t kLargeBlock = uint64_t(4) << 20;
+    const uint64_t bytes = list.available_items_count * list.item_size;
+    if (bytes < kLargeBlock)
+        return;
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(list.buffer);
+    const uintptr_t first = (start + page - 1) / page * page, last = (start + bytes) / page * page;
+    madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+}
+
+// Appends one uninitialised item and returns it, null when the list cannot
+// grow. Within capacity this is only a count increment; growth goes through
+// add_uninitialised_item_to_buffer, so the capacities follow its doubling.
+template <class T> T *append_item(t_mem_buffer &list)
+{
+    if (list.items_count < list.available_items_count)
+        return static_cast<T *>(list.buffer) + list.items_count++;
+    int32_t index = add_uninitialised_item_to_buffer(&list);
+    if (index < 0)
+        return nullptr;
+    advise_huge_pages(list);
+    return static_cast<T *>(list.buffer) + index;
+}
+
+template <class T> T *items(const t_mem_buffer &list) { return static_cast<T *>(list.buffer); }
+
+// A raw OBJ index against a cache of `count` entries: 1-based from the front,
+// negative from the back (-1 is the last entry so far), 0 for none (-1).
+int32_t cache_index(int32_t raw, uint64_t count)
+{
+    if (raw > 0)
+        return raw - 1;
+    if (raw < 0)
+        return static_cast<int32_t>(static_cast<int64_t>(count) + raw);
+    return -1;
+}
+
+bool in_cache(int32_t index, const t_mem_buffer &cache)
+{
+    return index >= 0 && static_cast<uint64_t>(index) < cache.items_count;
+}
+
+bool is_keyword(const char *token, size_t length, const char *keyword)
+{
+    return strlen(keyword) == length && memcmp(token, keyword, length) == 0;
+}
+
+class ObjReader {
+public:
+    ObjReader(t_object3d *object, std::string directory) : object_(object), directory_(std::move(directory)) {}
+
+    void read_piece(const char *piece)
+    {
+        const char *token;
+        const char *argument = scan::scan_token(piece, &token);
+        if (!argument)
+            return;
+        size_t length = static_cast<size_t>(argument - token);
+        if (length == 1) {
+            switch (token[0]) {
+            case 'f': return read_f(argument);
+            case 'v': return read_position(argument);
+            case 'l': return read_l(argument);
+            case 's': group_ = scan::scan_atoi(argument); return;
+            default: return;
+            }
+        }
+        if (length == 2 && token[0] == 'v') {
+            if (token[1] == 't')
+                return read_texture_coords(argument);
+            if (token[1] == 'n')
+                return read_normal(argument);
+            return;
+        }
+        if (is_keyword(token, length, "mtllib"))
+            return read_mtllib(argument);
+        if (is_keyword(token, length, "usemtl"))
+            surface_ = object3d_read_usemtl(directory_.c_str(), material_file_.c_str(), argument, object_);
+    }
+
+private:
+    // "v x y z", "vn x y z", "vt u v": numbers the line does not give stay 0;
+    // further numbers (a w component) are ignored.
+    template <class Entry, int kCount> void read_cache_entry(t_mem_buffer &cache, const char *argument)
+    {
+        Entry *entry = append_item<Entry>(cache);
+        if (!entry)
+            return;
+        for (float &value : entry->v)
+            value = 0.0f;
+        scan::scan_floats(argument, entry->v, kCount);
+        entry->_ii = -1;
+    }
+    void read_position(const char *argument)
+    {
+        read_cache_entry<t_object3d_vec3, 3>(object_->cached_vertex_indices, argument);
+    }
+    void read_normal(const char *argument)
+    {
+        read_cache_entry<t_object3d_vec3, 3>(object_->cached_normal_indices, argument);
+    }
+    void read_texture_coords(const char *argument)
+    {
+        read_cache_entry<t_object3d_vec2, 2>(object_->cached_texture_indices, argument);
+    }
+
+    void read_mtllib(const char *argument)
+    {
+        const char *name;
+        if (const char *end = scan::scan_token(argument, &name))
+            material_file_.assign(name, end);
+    }
+
+    // Records the corners that `scan_corner` finds one after the other in
+    // `argument`; returns them (contiguous in the corner records) and sets
+    // `count`.
+    const t_object3d_iset *read_corners(const char *argument, int (*scan_corner)(const char *, scan::Corner *),
+                                        int32_t group, bool line, int32_t *count)
+    {
+        const uint64_t first = object_->cached_iv.items_count;
+        *count = 0;
+        scan::Corner corner;
+        for (const char *p = argument; int used = scan_corner(p, &corner); p += used)
+            *count += record_corner(corner, group, line);
+        return items<t_object3d_iset>(object_->cached_iv) + first;
+    }
+
+    // One face: its corners, the smoothing-group normal sums, the fan.
+    void read_f(const char *argument)
+    {
+        int32_t count;
+        const t_object3d_iset *corners = read_corners(argument, scan::scan_face_corner, group_, false, &count);
+        if (group_ != 0 && count >= 3)
+            add_face_normal(corners, count);
+        for (int32_t i = 1; i + 1 < count; ++i)
+            add_polygon(corners[0].vi, corners[i].vi, corners[i + 1].vi);
+    }
+
+    // One polyline: its corners, then a segment between each pair of
+    // neighbours.
+    void read_l(const char *argument)
+    {
+        int32_t count;
+        const t_object3d_iset *corners =
+            read_corners(argument, scan::scan_line_corner, kLineCornerMark, true, &count);
+        for (int32_t i = 0; i + 1 < count; ++i)
+            add_line(corners[i].vi, corners[i + 1].vi);
+    }
+
+    // Appends the corner's record and gives it a vertex: the vertex of the
+    // first record along its position's chain with the same key, or a new
+    // one. Returns 1 when the corner was recorded, 0 when memory ran out (the
+    // corner is then dropped: no record, no vertex, no polygon uses it).
+    int32_t record_corner(const scan::Corner &raw, int32_t group, bool line)
+    {
+        t_object3d *o = object_;
+        const int32_t position = cache_index(raw.v, o->cached_vertex_indices.items_count);
+        const int32_t texture = cache_index(raw.t, o->cached_texture_indices.items_count);
+        const int32_t normal = line ? kLineCornerMark : cache_index(raw.n, o->cached_normal_indices.items_count);
+        t_object3d_iset *record = append_item<t_object3d_iset>(o->cached_iv);
+        if (!record)
+            return 0;
+        const int32_t index = static_cast<int32_t>(o->cached_iv.items_count - 1);
+        record->vertex_index = position;
+        record->texture_index = texture;
+        record->normal_index = normal;
+        // A position index of 0 or outside the positions read so far has no
+        // chain: the corner gets a vertex of its own at (0, 0, 0).
+        const bool valid_position = in_cache(position, o->cached_vertex_indices);
+        t_object3d_vec3 *positions = items<t_object3d_vec3>(o->cached_vertex_indices);
+        if (valid_position) {
+            const t_object3d_iset *records = items<t_object3d_iset>(o->cached_iv);
+            for (int32_t j = positions[position]._ii; j >= 0; j = records[j]._ii) {
+                const t_object3d_iset &earlier = records[j];
+                bool same = earlier.vertex_index == position && earlier.texture_index == texture &&
+                            (line || (earlier.normal_index == normal && earlier.gi == group &&
+                                      !(normal == kLineCornerMark && group == kLineCornerMark)));
+                if (same) {
+                    positions[position]._ii = index;
+                    record->_ii = j;
+                    record->vi = earlier.vi;
+                    record->gi = line ? kLineCornerMark : earlier.gi;
+                    return 1;
+                }
+            }
+        }
+        t_object3d_vertex *vertex = append_item<t_object3d_vertex>(o->vertices);
+        if (!vertex) {
+            --o->cached_iv.items_count;
+            return 0;
+        }
+        memset(vertex, 0, sizeof *vertex);
+        if (valid_position) {
+            positions[position]._ii = index;
+            memcpy(vertex->coords, positions[position].v, sizeof vertex->coords);
+        }
+        if (!line && in_cache(normal, o->cached_normal_indices))
+            memcpy(vertex->normal_vector, items<t_object3d_vec3>(o->cached_normal_indices)[normal].v,
+                   sizeof vertex->normal_vector);
+        if (in_cache(texture, o->cached_texture_indices))
+            memcpy(vertex->texture_coords, items<t_object3d_vec2>(o->cached_texture_indices)[texture].v,
+                   sizeof vertex->texture_coords);
+        record->_ii = -1;
+        record->vi = static_cast<int32_t>(o->vertices.items_count - 1);
+        record->gi = group;
+        return 1;
+    }
+
+    const float *cached_position(int32_t index) const
+    {
+        static const float origin[3] = {0.0f, 0.0f, 0.0f};
+        if (!in_cache(index, object_->cached_vertex_indices))
+            return origin;
+        return items<t_object3d_vec3>(object_->cached_vertex_indices)[index].v;
+    }
+
+    // Under a smoothing group, a face that gives no normals adds its unit
+    // normal (from the positions of its first three corners) to the normal
+    // of each of its corners' vertices; the sums are normalised after loading.
+    void add_face_normal(const t_object3d_iset *corners, int32_t count)
+    {
+        if (corners[0].normal_index >= 0)
+            return;
+        float face_normal[3];
+        get_normal_fv(cached_position(corners[0].vertex_index), cached_position(corners[1].vertex_index),
+                      cached_position(corners[2].vertex_index), face_normal);
+        t_object3d_vertex *vertices = items<t_object3d_vertex>(object_->vertices);
+        for (int32_t i = 0; i < count; ++i)
+            for (int axis = 0; axis < 3; ++axis)
+                vertices[corners[i].vi].normal_vector[axis] += face_normal[axis];
+    }
+
+    t_object3d_surface &current_surface() const { return items<t_object3d_surface>(object_->surfaces)[surface_]; }
+
+    void add_polygon(int32_t a, int32_t b, int32_t c)
+    {
+        if (t_object3d_polygon *polygon = append_item<t_object3d_polygon>(current_surface().polygons)) {
+            polygon->vertex_indices[0] = static_cast<uint32_t>(a);
+            polygon->vertex_indices[1] = static_cast<uint32_t>(b);
+            polygon->vertex_indices[2] = static_cast<uint32_t>(c);
+        }
+    }
+
+    void add_line(int32_t a, int32_t b)
+    {
+        if (t_object3d_line *segment = append_item<t_object3d_line>(current_surface().lines)) {
+            segment->vertex_indices[0] = static_cast<uint32_t>(a);
+            segment->vertex_indices[1] = static_cast<uint32_t>(b);
+        }
+    }
+
+    t_object3d *object_;
+    std::string directory_;
+    std::string material_file_;
+    int32_t surface_ = 0;
+    int32_t group_ = 0;
+};
+
+// The directory part of `path` ("." without a separator), any length.
+std::string directory_of(const char *path)
+{
+    std::vector<char> copy(path, path + strlen(path) + 2);
+    dirpath(copy.data());
+    return copy.data();
+}
+
+} // namespace
+} // namespace glint
+
+void object3d_read_object_file(t_object3d *object, const char *filename)
+{
+    glint::ScopedFile file(filename, "r");
+    if (!file)
+        return;
+    int32_t surface = object3d_add_surface(object);
+    int32_t material = object3d_add_material(object);
+    if (surface < 0 || material < 0)
+        return;
+    object3d_assign_material_to_surface(object, surface, material);
+    glint::ObjReader reader(object, glint::directory_of(filename));
+    glint::LinePieces pieces(file.get(), glint::kBlockSize);
+    while (const char *piece = pieces.next())
+        reader.read_piece(piece);
+}
+
+t_object3d *object3d_load_from_obj_file(const char *filename, uint8_t do_calculation_of_normals)
+{
+    (void)do_calculation_of_normals;
+    t_object3d *object = object3d_create();
+    if (object && filename) {
+        object3d_read_object_file(object, filename);
+        object3d_mini(object);
+        object3d_proc(object);
+    }
+    return object;
+}
+
+t_object3d *object3d_load_from_file(const char *filename, uint8_t do_calculation_of_normals, uint8_t init_gl_stuff)
+{
+    (void)init_gl_stuff;
+    if (!filename)
+        return nullptr;
+    {
+        glint::ScopedFile file(filename, "r");
+        if (!file)
+            return nullptr;
+    }
+    return object3d_load_from_obj_file(filename, do_calculation_of_normals);
+}
