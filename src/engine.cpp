@@ -4,6 +4,7 @@
 #include "materials.h"
 #include "render_text.h"
 #include "shaders.h"
+#include "texture.h"
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
@@ -169,6 +170,8 @@ int32_t init_gl(void)
     glGenBuffers(4, engine_buffers);
     if (!init_draw_text())
         return 0;
+    if (!init_texture_stuff())
+        return 0;
     if (!init_materials())
         return 0;
     if (!create_default_shaders_from_sources_and_create_and_link_program(
@@ -212,6 +215,7 @@ void cleanup_engine(void)
 {
     if (gl_objects_live) {
         release_plain_program();
+        cleanup_texture_stuff();
         cleanup_draw_text();
     }
     cleanup_materials();

@@ -10,6 +10,7 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <regex>
@@ -295,7 +296,8 @@ TEST(EngineShutdown, SecondCleanupAfterTheContextIsGoneTouchesNoOpenGlObject)
     glGenBuffers(4, buffers);
     for (GLuint buffer : buffers)
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    while (programs.size() + shaders.size() < 8) {
+    const uint32_t highest_old_name = std::max({old_program, old_shaders[0], old_shaders[1]});
+    while (programs.empty() || std::max(programs.back(), shaders.back()) < highest_old_name) {
         shaders.push_back(glCreateShader(GL_VERTEX_SHADER));
         programs.push_back(glCreateProgram());
     }

@@ -192,15 +192,6 @@ TEST_F(Texture, ProcessImageCallbackChangesPixelsBeforeUpload)
 
 int32_t refuse_image(SDL_Surface *) { return 0; }
 
-// `text` with every "{path}" replaced by `path` and "{sdl}" by SDL's error.
-std::string expand(std::string text, const std::string &path)
-{
-    for (auto [key, value] : {std::pair<std::string, std::string>{"{path}", path}, {"{sdl}", SDL_GetError()}})
-        for (size_t at; (at = text.find(key)) != std::string::npos;)
-            text.replace(at, key.size(), value);
-    return text;
-}
-
 // Every refusal of the SDL2_image path: its exact message, result 0, the
 // record untouched and no texture name generated.
 TEST_F(Texture, SdlImageFailuresReportTheirCauseAndCreateNoTexture)
@@ -234,7 +225,7 @@ TEST_F(Texture, SdlImageFailuresReportTheirCauseAndCreateNoTexture)
                                                         GL_REPEAT, 1, 1, c.process_image);
         });
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(err, expand(c.message, c.path));
+        EXPECT_EQ(err, expand_message(c.message, c.path));
         EXPECT_EQ(texture.texture, 7u);
         EXPECT_EQ(texture.original_width, 11u);
         EXPECT_EQ(texture.original_height, 13u);
