@@ -105,11 +105,18 @@ GLINT_API int32_t init_gl(void);
  * program and its shaders, the textured-shape and text programs, the
  * materials, the four buffers (only when all four exist), the vertex array,
  * the context and the window; then stops SDL2_image, SDL2_ttf and SDL, also
- * when the host supplied the window.
- * Every released OpenGL name is reset to 0, and the OpenGL part runs only
- * while the engine's OpenGL objects exist: a second call (the context is gone
- * by then) makes no OpenGL call and never deletes a name that may since
- * belong to somebody else. The engine still cannot be started again. */
+ * when the host supplied the window. Of the plain program's names, only
+ * objects that still exist are detached and deleted: a failed build leaves
+ * names of objects it already deleted, and deleting those again would leave
+ * a GL_INVALID_VALUE queued for the host.
+ * A second call is harmless: the OpenGL part runs only while the engine's
+ * OpenGL objects exist (from a successful GLEW load to the first shut-down),
+ * so later calls make no OpenGL call, even when a new context is current
+ * whose objects now carry the old names. The names that the engine's globals
+ * held (engine_program, engine_vertex_array, engine_buffers and the plain and
+ * textured-shape shader names) are reset to 0. SDL2_image, SDL2_ttf and SDL
+ * are stopped again, which does nothing when they are not running. The
+ * engine still cannot be started again. */
 GLINT_API void cleanup_engine(void);
 
 GLINT_END_DECLS

@@ -14,6 +14,7 @@
 #include "mathext.h"
 #include "matrix_stack.h"
 #include "memory_utils.h"
+#include "object3d.h"
 #include "physics.h"
 #include "render_text.h"
 #include "render_text_cp1250.h"

@@ -254,15 +254,19 @@ GLINT_API void get_normal_fv(const float *p1, const float *p2, const float *p3, 
 /* 1 when the ray from o along d (any non-zero length) meets the triangle v0,
  * v1, v2 at or beyond o, from either side; hits on edges and corners count.
  *
- * The hit point p on the triangle's plane is written as u*v0 + v*v1 + w*v2
- * through the inverse of the matrix whose columns are the corners
- * (inverse_matrix_3x3), and the ray hits when u and v are in [0, 1] and
- * u + v <= 1. That inverse counts as singular when the triangle's plane passes
- * through or near the coordinate origin or the triangle is tiny; for those
- * triangles the barycentric coordinates are computed relative to v0 instead,
- * in double precision, with the same range test. A ray parallel to the plane
- * (including one lying in it) misses, as does a degenerate triangle and a hit
- * distance that is not finite. */
+ * The hit point p = o + dist*d on the triangle's plane is written as
+ * u*v0 + v*v1 + w*v2 through the inverse of the matrix whose columns are the
+ * corners (inverse_matrix_3x3), all in float, and the ray hits when u is in
+ * [0, 1], v >= 0 and u + v <= 1 (w is not examined: for a plane away from the
+ * origin the three sum to 1).
+ *
+ * That inverse counts as singular (|det| = |n . v0| below 0.001, n the
+ * unnormalised normal) when the plane passes through or near the coordinate
+ * origin or the triangle is tiny. For those triangles the coefficients are
+ * computed relative to v0 instead, p = v0 + v*(v1 - v0) + w*(v2 - v0) with
+ * u = 1 - v - w, in double precision, with the same range test. A ray parallel
+ * to the plane (including one lying in it) misses, and so do a degenerate
+ * triangle and a hit distance that overflows. */
 GLINT_API uint8_t check_if_picked_triangle(const vector3 *v0, const vector3 *v1, const vector3 *v2,
                                            const vector3 *o, const vector3 *d);
 

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace glint_test;
 
@@ -53,11 +55,25 @@ TEST(EngineStartup, WithWindowBringsUpEverything)
     EXPECT_EQ(w, 128);
     EXPECT_EQ(h, 96);
 
-    GLint major = 0, minor = 0, profile = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    // What was asked for: the version and profile are kept as requested, the
+    // sizes are those obtained (at least the requested ones).
+    const std::pair<SDL_GLattr, int> exact[] = {{SDL_GL_CONTEXT_MAJOR_VERSION, 3},
+                                                {SDL_GL_CONTEXT_MINOR_VERSION, 2},
+                                                {SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE},
+                                                {SDL_GL_DOUBLEBUFFER, 1}};
+    const std::pair<SDL_GLattr, int> at_least[] = {
+        {SDL_GL_RED_SIZE, 8}, {SDL_GL_GREEN_SIZE, 8}, {SDL_GL_BLUE_SIZE, 8}, {SDL_GL_DEPTH_SIZE, 24}};
+    auto attribute_value = [](SDL_GLattr attribute) {
+        int value = -1;
+        EXPECT_EQ(SDL_GL_GetAttribute(attribute, &value), 0);
+        return value;
+    };
+    for (auto [attribute, expected] : exact)
+        EXPECT_EQ(attribute_value(attribute), expected) << "attribute " << attribute;
+    for (auto [attribute, expected] : at_least)
+        EXPECT_GE(attribute_value(attribute), expected) << "attribute " << attribute;
+    GLint profile = 0;
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-    EXPECT_GE(major * 10 + minor, 32);
     EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
 
     EXPECT_TRUE(glIsVertexArray(engine_vertex_array));
@@ -261,6 +277,84 @@ TEST_F(EngineOnHostContext, AnotherQueuedErrorIsReportedOnceAndEndsTheDrain)
     EXPECT_EQ(capture_stdout([&] { started = init_engine(); }), "GL_INVALID_VALUE [1281]: invalid value\n");
     EXPECT_EQ(started, 1);
     cleanup_engine();
+}
+
+// The built-in sources are pointer variables, so a test can swap in a source
+// that fails to show how start-up reports it and shut-down cleans up.
+class SwappedSource {
+public:
+    SwappedSource(const char *&source, const char *replacement) : source_(source), saved_(source)
+    {
+        source = replacement;
+    }
+    ~SwappedSource() { source_ = saved_; }
+
+private:
+    const char *&source_;
+    const char *saved_;
+};
+
+TEST_F(EngineOnHostContext, PlainShaderThatDoesNotCompileFailsStartUp)
+{
+    const char *broken = "#version 330\nvoid main() { nonsense; }\n";
+    uint8_t started = 1;
+    std::string out;
+    {
+        SwappedSource swap(plain_vertex_shader_glsl, broken);
+        out = capture_stdout([&] { started = init_engine(); });
+    }
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(out.rfind(std::string("Niepoprawna kompilacja shadera: ") + broken + " [", 0), 0u) << out;
+    EXPECT_EQ(plain_vertex_shader, 0u);
+    EXPECT_EQ(engine_program[0], 0u);
+    cleanup_engine();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(EngineOnHostContext, PlainProgramThatDoesNotLinkIsKeptUntilShutdown)
+{
+    uint8_t started = 1;
+    std::string out;
+    {
+        SwappedSource swap(plain_fragment_shader_glsl, "#version 330\nout vec4 c;\nvoid paint() { c = vec4(1.0); }\n");
+        out = capture_stdout([&] { started = init_engine(); });
+    }
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(out.rfind("Niepoprawna konsolidacja programu\n", 0), 0u) << out;
+    const uint32_t program = engine_program[0], vertex = plain_vertex_shader, fragment = plain_fragment_shader;
+    ASSERT_TRUE(glIsProgram(program));
+    GLint attached = 0;
+    glGetProgramiv(program, GL_ATTACHED_SHADERS, &attached);
+    EXPECT_EQ(attached, 2);
+
+    cleanup_engine();
+    EXPECT_FALSE(glIsProgram(program));
+    EXPECT_FALSE(glIsShader(vertex));
+    EXPECT_FALSE(glIsShader(fragment));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // A start-up that failed does not count as the process's one start.
+    EXPECT_EQ(init_engine(), 1);
+    cleanup_engine();
+}
+
+TEST_F(EngineOnHostContext, PlainProgramThatDoesNotValidateLeavesNothingToRelease)
+{
+    // Two active samplers of different types on texture unit 0.
+    const char *conflicting = "#version 330\nuniform sampler2D a;\nuniform samplerCube b;\nout vec4 c;\n"
+                              "void main() { c = texture(a, vec2(0.5)) + texture(b, vec3(1.0)); }\n";
+    uint8_t started = 1;
+    std::string out;
+    {
+        SwappedSource swap(plain_fragment_shader_glsl, conflicting);
+        out = capture_stdout([&] { started = init_engine(); });
+    }
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(out.rfind("Niepoprawna walidacja programu\n", 0), 0u) << out;
+    EXPECT_NE(engine_program[0], 0u);
+    EXPECT_FALSE(glIsProgram(engine_program[0]));
+    cleanup_engine();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(EngineOnHostContext, BuffersAreDeletedOnlyAsAFullSet)

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 using glint_test::capture_stdout;
 using ::testing::ElementsAre;
@@ -25,14 +26,6 @@ using Mat4 = std::array<float, 16>;
 using Vec4 = std::array<float, 4>;
 
 constexpr float kHalfPi = 1.57079632679489661923f;
-
-std::array<uint32_t, 16> bits(const Mat4 &m)
-{
-    std::array<uint32_t, 16> b{};
-    for (int i = 0; i < 16; ++i)
-        b[i] = std::bit_cast<uint32_t>(m[i]);
-    return b;
-}
 
 Vec4 transformed(const Mat4 &m, const Vec4 &p)
 {
@@ -52,15 +45,6 @@ Mat4 scaling(float x, float y, float z)
 {
     Mat4 m{};
     get_scale_matrix4x4(m.data(), x, y, z);
-    return m;
-}
-
-Mat4 random_matrix(std::mt19937 &rng)
-{
-    std::uniform_real_distribution<float> value(-100.0f, 100.0f);
-    Mat4 m{};
-    for (float &e : m)
-        e = value(rng);
     return m;
 }
 
@@ -84,27 +68,63 @@ TEST(MathextMatrices, ProductAppliesTheRightFactorFirst)
     mult_matrices4x4(ts4.data(), t.data(), s.data());
     EXPECT_THAT(ts, ElementsAre(2, 0, 0, 5, 0, 3, 0, 6, 0, 0, 4, 7, 0, 0, 0, 1));
     EXPECT_THAT(transformed(ts, {1, 1, 1, 1}), ElementsAre(7, 9, 11, 1)); // scaled, then moved
-    EXPECT_EQ(bits(ts), bits(ts4));
+    EXPECT_EQ(ts, ts4);
 }
 
-TEST(MathextMatrices, UnrolledProductMatchesTheGeneralLoopBitForBit)
+// Row j times column i, accumulated in float from 0 in increasing k.
+std::vector<float> product_by_definition(const std::vector<float> &a, const std::vector<float> &b, int n)
+{
+    std::vector<float> out(a.size());
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            float sum = 0;
+            for (int k = 0; k < n; ++k)
+                sum += a[n * j + k] * b[n * k + i];
+            out[n * j + i] = sum;
+        }
+    return out;
+}
+
+// The bit patterns of the floats, so that -0 and +0 differ.
+template <typename Floats> std::vector<uint32_t> bits(const Floats &m)
+{
+    std::vector<uint32_t> b;
+    for (float e : m)
+        b.push_back(std::bit_cast<uint32_t>(e));
+    return b;
+}
+
+TEST(MathextMatrices, ProductsAccumulateInIncreasingOrderBitForBit)
 {
     std::mt19937 rng(2024);
-    for (int round = 0; round < 200; ++round) {
-        const Mat4 a = random_matrix(rng), b = random_matrix(rng);
-        Mat4 loop{}, unrolled{};
-        mult_matrices(loop.data(), a.data(), b.data(), 4);
-        mult_matrices4x4(unrolled.data(), a.data(), b.data());
-        ASSERT_EQ(bits(loop), bits(unrolled)) << "round " << round;
-    }
-    // Products that are all -0: both sums start from +0 and so end at +0.
+    std::uniform_real_distribution<float> value(-100.0f, 100.0f);
+    for (int n = 1; n <= 5; ++n)
+        for (int round = 0; round < 50; ++round) {
+            std::vector<float> a(n * n), b(n * n), out(n * n);
+            for (int i = 0; i < n * n; ++i) {
+                a[i] = value(rng);
+                b[i] = value(rng);
+            }
+            const std::vector<uint32_t> expected = bits(product_by_definition(a, b, n));
+            mult_matrices(out.data(), a.data(), b.data(), n);
+            ASSERT_EQ(bits(out), expected) << "order " << n << ", round " << round;
+            if (n == 4) {
+                mult_matrices4x4(out.data(), a.data(), b.data());
+                ASSERT_EQ(bits(out), expected) << "round " << round;
+            }
+        }
+    // Products that are all -0: the sums start from +0 and so end at +0.
     Mat4 negative{}, zeros{}, loop{}, unrolled{};
     get_scale_matrix4x4(negative.data(), -1, -1, -1);
     negative[15] = -1;
+    const float negative3[9] = {-1, 0, 0, 0, -1, 0, 0, 0, -1}, zeros3[9] = {};
+    float out3[9];
     mult_matrices(loop.data(), negative.data(), zeros.data(), 4);
     mult_matrices4x4(unrolled.data(), negative.data(), zeros.data());
+    mult_matrices(out3, negative3, zeros3, 3);
     EXPECT_EQ(bits(loop), bits(Mat4{}));
     EXPECT_EQ(bits(unrolled), bits(Mat4{}));
+    EXPECT_EQ(bits(std::vector<float>(out3, out3 + 9)), bits(std::vector<float>(9, 0.0f)));
 }
 
 TEST(MathextMatrices, GeneralProductTransformAndTransposeWorkForAnyOrder)

@@ -158,6 +158,7 @@ TEST(MathextQueries, PickRayParallelToThePlaneMisses)
         {"parallel, in the plane through the triangle", a, b, c, {-1, 0.2f, -5}, {1, 0, 0}, 0},
         {"parallel to a plane through the origin", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0.2f, 0}, {1, 0, 0}, 0},
         {"degenerate triangle", line0, line1, line2, {1, 1, 0}, {0, 0, -1}, 0},
+        {"NaN origin", a, b, c, {NAN, 0.2f, 0}, {0, 0, -1}, 0},
     });
 }
 

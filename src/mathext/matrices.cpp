@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -55,6 +56,10 @@ void set_perspective_depth_rows(float *m, float near, float far)
 
 void mult_matrices(float *output_matrix, const float *matrix1, const float *matrix2, int32_t matrix_size)
 {
+    if (matrix_size == 4) { // the common case, unrolled with the same sums
+        mult_matrices4x4(output_matrix, matrix1, matrix2);
+        return;
+    }
     const std::ptrdiff_t n = matrix_size;
     for (std::ptrdiff_t j = 0; j < n; ++j)
         for (std::ptrdiff_t i = 0; i < n; ++i) {
@@ -67,23 +72,19 @@ void mult_matrices(float *output_matrix, const float *matrix1, const float *matr
 
 void mult_matrices4x4(float *output_matrix, const float *m1, const float *m2)
 {
-    float *out = output_matrix;
-    out[0] = row_times_column4(m1, m2, 0, 0);
-    out[1] = row_times_column4(m1, m2, 0, 1);
-    out[2] = row_times_column4(m1, m2, 0, 2);
-    out[3] = row_times_column4(m1, m2, 0, 3);
-    out[4] = row_times_column4(m1, m2, 1, 0);
-    out[5] = row_times_column4(m1, m2, 1, 1);
-    out[6] = row_times_column4(m1, m2, 1, 2);
-    out[7] = row_times_column4(m1, m2, 1, 3);
-    out[8] = row_times_column4(m1, m2, 2, 0);
-    out[9] = row_times_column4(m1, m2, 2, 1);
-    out[10] = row_times_column4(m1, m2, 2, 2);
-    out[11] = row_times_column4(m1, m2, 2, 3);
-    out[12] = row_times_column4(m1, m2, 3, 0);
-    out[13] = row_times_column4(m1, m2, 3, 1);
-    out[14] = row_times_column4(m1, m2, 3, 2);
-    out[15] = row_times_column4(m1, m2, 3, 3);
+    // All 16 sums are formed before the first store, so the compiler need not
+    // reload the inputs after every store to a possibly aliasing output.
+    const float product[16] = {
+        row_times_column4(m1, m2, 0, 0), row_times_column4(m1, m2, 0, 1),
+        row_times_column4(m1, m2, 0, 2), row_times_column4(m1, m2, 0, 3),
+        row_times_column4(m1, m2, 1, 0), row_times_column4(m1, m2, 1, 1),
+        row_times_column4(m1, m2, 1, 2), row_times_column4(m1, m2, 1, 3),
+        row_times_column4(m1, m2, 2, 0), row_times_column4(m1, m2, 2, 1),
+        row_times_column4(m1, m2, 2, 2), row_times_column4(m1, m2, 2, 3),
+        row_times_column4(m1, m2, 3, 0), row_times_column4(m1, m2, 3, 1),
+        row_times_column4(m1, m2, 3, 2), row_times_column4(m1, m2, 3, 3),
+    };
+    std::memcpy(output_matrix, product, sizeof product);
 }
 
 void mult_matrix_and_scalar(float *output_matrix, const float *input_matrix, float scalar, int32_t matrix_cols,

@@ -34,6 +34,10 @@ int main(void)
     pop_matrix(restored);
     if (restored[15] != 1.0f || matrix_stack_head != -1 || matrix_stack[0][5] != 1.0f)
         return 1;
+    t_object3d_vertex vertex;
+    if (sizeof vertex != 44 || OBJ_PROP_COUNT != 6)
+        return 1;
+    object3d_free(NULL);
     point_mass body[2];
     float total_mass, tensor[9];
     vector3 cg;

@@ -1,0 +1,132 @@
+// Preparing an object for drawing: vertex normals, clean-up of empty
+// surfaces and unused materials, tangents, and the opaque-first surface order.
+#include "internal/object3d.hpp"
+#include "mathext.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// Calls `visit(polygon, vertices)` for every polygon of every surface in list order.
+template <typename Visit>
+void for_each_polygon(t_object3d *object, Visit visit)
+{
+    t_object3d_vertex *vertices = object3d_vertices(object);
+    const t_object3d_surface *surfaces = object3d_surfaces(object);
+    for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
+        const t_object3d_polygon *polygons = object3d_polygons(&surfaces[s]);
+        for (uint64_t p = 0; p < surfaces[s].polygons.items_count; p++)
+            visit(polygons[p], vertices);
+    }
+}
+
+// Adds `value` to the 3-float field `member` of the polygon's three vertices.
+template <float (t_object3d_vertex::*member)[3]>
+void add_to_corners(const t_object3d_polygon &polygon, t_object3d_vertex *vertices, const float value[3])
+{
+    for (uint32_t corner : polygon.vertex_indices) {
+        float *sum = (vertices[corner].*member);
+        vector3_add_fv(sum, value, sum);
+    }
+}
+
+// The tangent direction of one triangle: along the positions, the direction
+// in which the v texture coordinate grows, normalised.
+void triangle_tangent(const t_object3d_polygon &polygon, const t_object3d_vertex *vertices, float u[3])
+{
+    const t_object3d_vertex &a = vertices[polygon.vertex_indices[0]];
+    const t_object3d_vertex &b = vertices[polygon.vertex_indices[1]];
+    const t_object3d_vertex &c = vertices[polygon.vertex_indices[2]];
+    float e1[3], e2[3];
+    vector3_sub_fv(b.coords, a.coords, e1);
+    vector3_sub_fv(c.coords, a.coords, e2);
+    float d1 = b.texture_coords[1] - a.texture_coords[1];
+    float d2 = c.texture_coords[1] - a.texture_coords[1];
+    for (int k = 0; k < 3; k++)
+        u[k] = d2 * e1[k] - d1 * e2[k];
+    vector3_normalize_fv(u);
+}
+
+// The diffuse alpha of the surface's material; NaN (never exchanged) for a
+// surface whose material index names no material, as a surface emptied by
+// object3d_delete_material may hold until the next object3d_mini.
+float diffuse_alpha(const t_object3d *object, const t_object3d_surface &surface)
+{
+    int32_t m = surface.material_index;
+    if (m < 0 || uint64_t(m) >= object->materials.items_count)
+        return NAN;
+    return object3d_materials(object)[m].properties[OBJ_KD].color[3];
+}
+
+bool is_empty(const t_object3d_surface &surface)
+{
+    return surface.polygons.items_count == 0 && surface.lines.items_count == 0;
+}
+
+bool is_used(const t_object3d *object, int32_t material_index)
+{
+    const t_object3d_surface *surfaces = object3d_surfaces(object);
+    for (uint64_t s = 0; s < object->surfaces.items_count; s++)
+        if (surfaces[s].material_index == material_index)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void object3d_calculate_normals(t_object3d *object)
+{
+    OBJECT3D_CHECK_OBJECT();
+    t_object3d_vertex *vertices = object3d_vertices(object);
+    for (uint64_t i = 0; i < object->vertices.items_count; i++)
+        vector3_set_f(vertices[i].normal_vector, 0, 0, 0);
+    for_each_polygon(object, [](const t_object3d_polygon &polygon, t_object3d_vertex *v) {
+        float normal[3];
+        get_normal_fv(v[polygon.vertex_indices[0]].coords, v[polygon.vertex_indices[1]].coords,
+                      v[polygon.vertex_indices[2]].coords, normal);
+        add_to_corners<&t_object3d_vertex::normal_vector>(polygon, v, normal);
+    });
+}
+
+void object3d_mini(t_object3d *object)
+{
+    OBJECT3D_CHECK_OBJECT();
+    for (int32_t s = int32_t(object->surfaces.items_count) - 1; s >= 0; s--)
+        if (is_empty(object3d_surfaces(object)[s]))
+            object3d_delete_surface(object, s);
+    for (int32_t m = int32_t(object->materials.items_count) - 1; m >= 0; m--)
+        if (!is_used(object, m))
+            object3d_delete_material(object, m);
+}
+
+void object3d_proc(t_object3d *object)
+{
+    OBJECT3D_CHECK_OBJECT();
+    t_object3d_vertex *vertices = object3d_vertices(object);
+    uint64_t vertex_count = object->vertices.items_count;
+    for (uint64_t i = 0; i < vertex_count; i++) {
+        vector3_normalize_fv(vertices[i].normal_vector);
+        vector3_set_f(vertices[i].tangent_vector, 0, 0, 0);
+    }
+    for_each_polygon(object, [](const t_object3d_polygon &polygon, t_object3d_vertex *v) {
+        float u[3];
+        triangle_tangent(polygon, v, u);
+        add_to_corners<&t_object3d_vertex::tangent_vector>(polygon, v, u);
+    });
+    // Gram-Schmidt through two cross products: for a unit normal n,
+    // (n x t) x n = t - (n.t) n, the tangent without its normal part.
+    for (uint64_t i = 0; i < vertex_count; i++) {
+        float w[3];
+        vector3_vector_product_fv(vertices[i].normal_vector, vertices[i].tangent_vector, w);
+        vector3_vector_product_fv(w, vertices[i].normal_vector, vertices[i].tangent_vector);
+        vector3_normalize_fv(vertices[i].tangent_vector);
+    }
+    // Opaque first: largest diffuse alpha first, by exchanges.
+    t_object3d_surface *surfaces = object3d_surfaces(object);
+    uint64_t count = object->surfaces.items_count;
+    for (uint64_t i = 0; i < count; i++)
+        for (uint64_t j = i + 1; j < count; j++)
+            if (diffuse_alpha(object, surfaces[j]) > diffuse_alpha(object, surfaces[i]))
+                std::swap(surfaces[i], surfaces[j]);
+}

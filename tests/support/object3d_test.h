@@ -1,0 +1,101 @@
+// Test support for 3D objects: building t_object3d records by hand through
+// their public layout, the way a host that makes models in code would.
+#pragma once
+
+#include "object3d.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <stdexcept>
+
+namespace glint_test {
+
+// Appends a zero-filled item to `list` and returns a pointer to it.
+inline void *append_item(t_mem_buffer &list)
+{
+    int32_t index = add_uninitialised_item_to_buffer(&list);
+    if (index < 0)
+        throw std::bad_alloc();
+    void *item = static_cast<char *>(list.buffer) + uint64_t(index) * list.item_size;
+    memset(item, 0, list.item_size);
+    return item;
+}
+
+// An empty object as the loader makes one: item sizes set, every location -1.
+// Release with object3d_free.
+inline t_object3d *new_object()
+{
+    auto *object = static_cast<t_object3d *>(calloc(1, sizeof(t_object3d)));
+    object->materials.item_size = sizeof(t_object3d_material);
+    object->vertices.item_size = sizeof(t_object3d_vertex);
+    object->surfaces.item_size = sizeof(t_object3d_surface);
+    object->cached_vertex_indices.item_size = 16;
+    object->cached_texture_indices.item_size = 12;
+    object->cached_normal_indices.item_size = 16;
+    object->cached_iv.item_size = 24;
+    object->tangent_loc = object->normal_loc = object->tex_coord_loc = object->position_loc = -1;
+    for (int p = 0; p < OBJ_PROP_COUNT; p++)
+        object->c_loc[p] = object->o_loc[p] = object->M_loc[p] = -1;
+    return object;
+}
+
+inline t_object3d_surface *surface_at(t_object3d *object, int32_t index)
+{
+    return static_cast<t_object3d_surface *>(object->surfaces.buffer) + index;
+}
+
+inline t_object3d_material *material_at(t_object3d *object, int32_t index)
+{
+    return static_cast<t_object3d_material *>(object->materials.buffer) + index;
+}
+
+inline t_object3d_vertex *vertex_at(t_object3d *object, int32_t index)
+{
+    return static_cast<t_object3d_vertex *>(object->vertices.buffer) + index;
+}
+
+// Appends an empty surface that uses `material_index`; returns its index.
+inline int32_t add_surface(t_object3d *object, int32_t material_index)
+{
+    auto *surface = static_cast<t_object3d_surface *>(append_item(object->surfaces));
+    surface->material_index = material_index;
+    surface->polygons.item_size = sizeof(t_object3d_polygon);
+    surface->lines.item_size = sizeof(t_object3d_line);
+    return int32_t(object->surfaces.items_count - 1);
+}
+
+// Appends a material with the given name (copied; null for none), scale 1
+// and everything else 0; returns its index.
+inline int32_t add_material(t_object3d *object, const char *name = nullptr)
+{
+    auto *material = static_cast<t_object3d_material *>(append_item(object->materials));
+    material->name = name ? strdup(name) : nullptr;
+    for (t_object3d_property &property : material->properties)
+        property.scale[0] = property.scale[1] = property.scale[2] = 1.0f;
+    return int32_t(object->materials.items_count - 1);
+}
+
+// Appends a vertex at `position` and returns its index.
+inline int32_t add_vertex_at(t_object3d *object, float x, float y, float z)
+{
+    int32_t index = object3d_add_vertex(object);
+    const float position[3] = {x, y, z};
+    object3d_set_vertex_coords(object, index, position);
+    return index;
+}
+
+inline void add_triangle(t_object3d *object, int32_t surface_index, int32_t a, int32_t b, int32_t c)
+{
+    const int32_t corners[3] = {a, b, c};
+    object3d_set_poly(object, surface_index, object3d_add_poly(object, surface_index), corners);
+}
+
+inline void add_segment(t_object3d *object, int32_t surface_index, int32_t a, int32_t b)
+{
+    const int32_t ends[2] = {a, b};
+    object3d_set_line(object, surface_index, object3d_add_line(object, surface_index), ends);
+}
+
+} // namespace glint_test

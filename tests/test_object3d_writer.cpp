@@ -1,0 +1,171 @@
+// Writing objects as OBJ and MTL text.
+#include "gl_test.h"
+#include "object3d.h"
+#include "object3d_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+using namespace glint_test;
+
+namespace {
+
+struct Writer : ::testing::Test {
+    t_object3d *object = new_object();
+    TempDir dir;
+    ~Writer() override { object3d_free(object); }
+
+    std::string write_obj(int32_t precision, const char *mtl = nullptr)
+    {
+        std::string path = dir.file("out.obj");
+        object3d_write_obj_file(object, path.c_str(), mtl, precision);
+        return read_whole_file(path);
+    }
+    std::string write_mtl()
+    {
+        std::string path = dir.file("out.mtl");
+        object3d_write_obj_file(object, nullptr, path.c_str(), 6);
+        return read_whole_file(path);
+    }
+    void set_vertex(int32_t v, const float coords[3], const float uv[2], const float normal[3])
+    {
+        object3d_set_vertex_coords(object, v, coords);
+        object3d_set_vertex_texture_coords(object, v, uv);
+        object3d_set_vertex_normal(object, v, normal);
+    }
+    t_object3d_property &property(int32_t m, int p) { return material_at(object, m)->properties[p]; }
+};
+
+void set_default_colors(t_object3d_material *m)
+{
+    const float kd[4] = {0.8f, 0.8f, 0.8f, 1}, ka[4] = {0.2f, 0.2f, 0.2f, 1}, k0[4] = {0, 0, 0, 1},
+                ns[4] = {8, 0, 0, 0};
+    memcpy(m->properties[OBJ_KD].color, kd, sizeof kd);
+    memcpy(m->properties[OBJ_KA].color, ka, sizeof ka);
+    memcpy(m->properties[OBJ_KE].color, k0, sizeof k0);
+    memcpy(m->properties[OBJ_KS].color, k0, sizeof k0);
+    memcpy(m->properties[OBJ_NS].color, ns, sizeof ns);
+}
+
+} // namespace
+
+TEST_F(Writer, ObjTextHasVerticesThenSurfacesWithOneIndexPerCorner)
+{
+    add_material(object, "brass");
+    add_material(object); // unnamed
+    const float c0[3] = {1, 2.5f, -3}, t0[2] = {0.25f, 1}, n0[3] = {0, 0, 1};
+    const float c1[3] = {-0.125f, 0, 100}, t1[2] = {0, 0.5f}, n1[3] = {1, 0, 0};
+    for (int i = 0; i < 5; i++)
+        object3d_add_vertex(object);
+    set_vertex(0, c0, t0, n0);
+    set_vertex(1, c1, t1, n1);
+    int32_t s0 = add_surface(object, 0);
+    add_triangle(object, s0, 0, 4, 2);
+    add_segment(object, s0, 1, 2);
+    add_triangle(object, add_surface(object, 1), 3, 2, 1); // material without a name
+    add_segment(object, add_surface(object, 2), 4, 0);     // material index out of range
+    add_surface(object, -1);                               // empty, negative index
+
+    EXPECT_EQ(write_obj(4, "dir/out.mtl"),
+              "mtllib dir/out.mtl\n"
+              "v 1.0000 2.5000 -3.0000\n"
+              "v -0.1250 0.0000 100.0000\n"
+              "v 0.0000 0.0000 0.0000\n"
+              "v 0.0000 0.0000 0.0000\n"
+              "v 0.0000 0.0000 0.0000\n"
+              "vt 0.2500 1.0000\n"
+              "vt 0.0000 0.5000\n"
+              "vt 0.0000 0.0000\n"
+              "vt 0.0000 0.0000\n"
+              "vt 0.0000 0.0000\n"
+              "vn 0.0000 0.0000 1.0000\n"
+              "vn 1.0000 0.0000 0.0000\n"
+              "vn 0.0000 0.0000 0.0000\n"
+              "vn 0.0000 0.0000 0.0000\n"
+              "vn 0.0000 0.0000 0.0000\n"
+              "usemtl brass\n"
+              "f 1/1/1 5/5/5 3/3/3\n"
+              "l 2/2 3/3\n"
+              "usemtl default\n"
+              "f 4/4/4 3/3/3 2/2/2\n"
+              "usemtl default\n"
+              "l 5/5 1/1\n"
+              "usemtl default\n");
+}
+
+TEST_F(Writer, PrecisionSetsTheDecimalsAndANegativeOneCountsAsZero)
+{
+    const float c[3] = {1.5f, -2.25f, 3}, t[2] = {0.5f, 0.75f}, n[3] = {0, 1, 0};
+    set_vertex(object3d_add_vertex(object), c, t, n);
+    EXPECT_EQ(write_obj(6), "v 1.500000 -2.250000 3.000000\nvt 0.500000 0.750000\nvn 0.000000 1.000000 0.000000\n");
+    EXPECT_EQ(write_obj(0), "v 2 -2 3\nvt 0 1\nvn 0 1 0\n");
+    EXPECT_EQ(write_obj(-3), "v 2 -2 3\nvt 0 1\nvn 0 1 0\n");
+}
+
+TEST_F(Writer, MtlTextOfTheDefaultMaterialHasNoMapLines)
+{
+    set_default_colors(material_at(object, add_material(object)));
+    EXPECT_EQ(write_mtl(), "newmtl default\n"
+                           "Kd   0.80000001   0.80000001   0.80000001\n"
+                           "Ka   0.20000000   0.20000000   0.20000000\n"
+                           "Ke   0.00000000   0.00000000   0.00000000\n"
+                           "Ks   0.00000000   0.00000000   0.00000000\n"
+                           "Ns   8.00000000\n"
+                           "d    1.00000000\n");
+    EXPECT_FALSE(std::ifstream(dir.file("out.obj")).good()) << "no OBJ path, no OBJ file";
+}
+
+TEST_F(Writer, MapLinesCarryTheirOptionsAndTheBaseNameInPropertyOrder)
+{
+    int32_t m = add_material(object, "wood");
+    set_default_colors(material_at(object, m));
+    material_at(object, m)->properties[OBJ_KD].color[3] = 0.25f;
+    property(m, OBJ_KD).texture_filename = strdup("models/wood.png");
+    property(m, OBJ_KD).opt = 1;
+    property(m, OBJ_KD).offset[0] = 0.5f;
+    property(m, OBJ_KN).texture_filename = strdup("/abs/dir/normals.tga");
+    property(m, OBJ_KN).scale[2] = 2;
+    property(m, OBJ_KN).offset[1] = -0.25f;
+    property(m, OBJ_KA).texture_filename = strdup("plain.jpg");
+    property(m, OBJ_KA).opt = 2; // only bit 0 means clamping
+    property(m, OBJ_NS).texture_filename = strdup("models/");
+    property(m, OBJ_KS).scale[0] = 1.0f; // neither scaled nor offset, no file: no line
+    EXPECT_EQ(write_mtl(), "newmtl wood\n"
+                           "Kd   0.80000001   0.80000001   0.80000001\n"
+                           "Ka   0.20000000   0.20000000   0.20000000\n"
+                           "Ke   0.00000000   0.00000000   0.00000000\n"
+                           "Ks   0.00000000   0.00000000   0.00000000\n"
+                           "Ns   8.00000000\n"
+                           "d    0.25000000\n"
+                           "map_Kd -clamp on -o 0.500000 0.000000 0.000000 wood.png\n"
+                           "map_Ka plain.jpg\n"
+                           "map_Ns \n"
+                           "map_Kn -o 0.000000 -0.250000 0.000000 -s 1.000000 1.000000 2.000000 normals.tga\n");
+}
+
+TEST_F(Writer, EveryMaterialIsWrittenInListOrder)
+{
+    add_material(object, "first");
+    add_material(object);
+    std::string text = write_mtl();
+    size_t first = text.find("newmtl first\n"), second = text.find("newmtl default\n");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+}
+
+TEST_F(Writer, UnopenableFilesAreSkippedSilently)
+{
+    std::string missing = dir.file("no/such/dir/x");
+    std::string out = capture_stdout([&] {
+        std::string err = capture_stderr([&] {
+            object3d_write_obj_file(object, missing.c_str(), missing.c_str(), 6);
+            object3d_write_file(missing.c_str(), object);
+        });
+        EXPECT_EQ(err, "");
+    });
+    EXPECT_EQ(out, "");
+}
