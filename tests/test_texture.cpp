@@ -77,8 +77,10 @@ TEST_F(Texture, LoadsPngOfFourBytesPerPixelAsRgba)
     const Image image = Image::pattern(256, 128, 4);
     const std::string path = save_png(image, dir.file("wall.png"));
     t_texture texture{};
+    const int allocations = SDL_GetNumAllocations();
     std::string err = capture_stderr([&] { EXPECT_EQ(load_plain(&texture, path), 1); });
     EXPECT_EQ(err, "");
+    EXPECT_EQ(SDL_GetNumAllocations(), allocations) << "the surface is released";
     EXPECT_NE(texture.texture, 0u);
     EXPECT_EQ(texture.original_width, 256u);
     EXPECT_EQ(texture.original_height, 128u);
@@ -193,7 +195,8 @@ TEST_F(Texture, ProcessImageCallbackChangesPixelsBeforeUpload)
 int32_t refuse_image(SDL_Surface *) { return 0; }
 
 // Every refusal of the SDL2_image path: its exact message, result 0, the
-// record untouched and no texture name generated.
+// record untouched, no texture name generated and the decoded surface
+// released (SDL counts its own allocations).
 TEST_F(Texture, SdlImageFailuresReportTheirCauseAndCreateNoTexture)
 {
     const struct {
@@ -219,6 +222,7 @@ TEST_F(Texture, SdlImageFailuresReportTheirCauseAndCreateNoTexture)
         SCOPED_TRACE(c.name);
         t_texture texture{7, 11, 13};
         const GLuint before = next_texture_name();
+        const int allocations = SDL_GetNumAllocations();
         int32_t result = -1;
         const std::string err = capture_stderr([&] {
             result = load_texture_with_processing_image(&texture, c.path.c_str(), GL_NEAREST, GL_NEAREST, GL_REPEAT,
@@ -226,6 +230,7 @@ TEST_F(Texture, SdlImageFailuresReportTheirCauseAndCreateNoTexture)
         });
         EXPECT_EQ(result, 0);
         EXPECT_EQ(err, expand_message(c.message, c.path));
+        EXPECT_EQ(SDL_GetNumAllocations(), allocations);
         EXPECT_EQ(texture.texture, 7u);
         EXPECT_EQ(texture.original_width, 11u);
         EXPECT_EQ(texture.original_height, 13u);

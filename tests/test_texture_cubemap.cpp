@@ -125,7 +125,8 @@ TEST_F(Cubemap, TgaFacesAreDecodedBySdlImage)
 }
 
 // The faces before the failing one were uploaded into a texture that is then
-// deleted; the message names the failing face and image2d is null again.
+// deleted; the message names the failing face, every surface is released and
+// image2d is null again.
 TEST_F(Cubemap, FailingFaceIsReportedAndTheTextureDeleted)
 {
     const struct {
@@ -153,6 +154,7 @@ TEST_F(Cubemap, FailingFaceIsReportedAndTheTextureDeleted)
 
         GLuint probe = 0;
         glGenTextures(1, &probe);
+        const int allocations = SDL_GetNumAllocations();
         uint32_t cube_map = 1234;
         std::string out, err;
         err = capture_stderr([&] { out = capture_stdout([&] { cube_map = loadCubemap(names.data()); }); });
@@ -160,6 +162,7 @@ TEST_F(Cubemap, FailingFaceIsReportedAndTheTextureDeleted)
         EXPECT_EQ(out, expand_message(c.out, c.path));
         EXPECT_EQ(err, expand_message(c.err, c.path));
         EXPECT_EQ(image2d, nullptr);
+        EXPECT_EQ(SDL_GetNumAllocations(), allocations) << "every decoded face released";
         EXPECT_FALSE(glIsTexture(probe + 1)) << "the generated name is deleted";
         GLint bound = -1;
         glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP, &bound);
