@@ -4,6 +4,7 @@
 #include "materials.h"
 #include "render_text.h"
 #include "shaders.h"
+#include "texture.h"
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
@@ -77,18 +78,23 @@ bool open_window_with_context(int32_t width, int32_t height, const char *caption
     return true;
 }
 
+// A failed build leaves names of objects that are already gone (a failed
+// link deleted the shaders, which went with the detach; a failed validation
+// deleted the program too). Only what still exists is released, so the
+// shut-down queues no GL_INVALID_VALUE for the host to trip over.
 void release_plain_program()
 {
-    uint32_t program = engine_program[0];
-    if (program && plain_fragment_shader)
+    const uint32_t program = engine_program[0];
+    const bool program_exists = program && glIsProgram(program);
+    if (program_exists && plain_fragment_shader)
         glDetachShader(program, plain_fragment_shader);
-    if (program && plain_vertex_shader)
+    if (program_exists && plain_vertex_shader)
         glDetachShader(program, plain_vertex_shader);
-    if (plain_fragment_shader)
+    if (plain_fragment_shader && glIsShader(plain_fragment_shader))
         glDeleteShader(plain_fragment_shader);
-    if (plain_vertex_shader)
+    if (plain_vertex_shader && glIsShader(plain_vertex_shader))
         glDeleteShader(plain_vertex_shader);
-    if (program)
+    if (program_exists)
         glDeleteProgram(program);
 }
 
@@ -169,6 +175,8 @@ int32_t init_gl(void)
     glGenBuffers(4, engine_buffers);
     if (!init_draw_text())
         return 0;
+    if (!init_texture_stuff())
+        return 0;
     if (!init_materials())
         return 0;
     if (!create_default_shaders_from_sources_and_create_and_link_program(
@@ -212,6 +220,7 @@ void cleanup_engine(void)
 {
     if (gl_objects_live) {
         release_plain_program();
+        cleanup_texture_stuff();
         cleanup_draw_text();
     }
     cleanup_materials();

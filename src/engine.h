@@ -105,7 +105,10 @@ GLINT_API int32_t init_gl(void);
  * program and its shaders, the textured-shape and text programs, the
  * materials, the four buffers (only when all four exist), the vertex array,
  * the context and the window; then stops SDL2_image, SDL2_ttf and SDL, also
- * when the host supplied the window.
+ * when the host supplied the window. Of the plain program's names, only
+ * objects that still exist are detached and deleted: a failed build leaves
+ * names of objects it already deleted, and deleting those again would leave
+ * a GL_INVALID_VALUE queued for the host.
  * A second call is harmless: the OpenGL part runs only while the engine's
  * OpenGL objects exist (from a successful GLEW load to the first shut-down),
  * so later calls make no OpenGL call, even when a new context is current

@@ -260,8 +260,9 @@ GLINT_API void object3d_mini(t_object3d *object);
 /* Normalises every normal, computes a unit tangent per vertex from the
  * triangles' positions and the v texture coordinate, made perpendicular to
  * the normal, and orders the surfaces by their material's diffuse alpha,
- * largest first (an exchange sort, not stable). Every surface's material
- * index must name an existing material. Keeps the GPU copies. */
+ * largest first (an exchange sort, not stable). A surface whose material
+ * index names no material (one emptied by object3d_delete_material, before
+ * the next object3d_mini) is never exchanged. Keeps the GPU copies. */
 GLINT_API void object3d_proc(t_object3d *object);
 
 /* ---- Welding and cache-order sorting ----------------------------------------- */

@@ -1,4 +1,6 @@
-/* Textures: image files turned into OpenGL 2D textures, texture atlases.
+/* Textures: image files turned into OpenGL 2D textures, texture atlases,
+ * cube maps, and textured shapes drawn with the engine's textured-shape
+ * program.
  *
  * Every function here needs the current OpenGL context and the GLEW entry
  * points that the engine's start-up provides, and runs on that context's
@@ -120,6 +122,64 @@ GLINT_API t_texturemap *load_texturemap_from_file_with_processing_image(
 
 /* Deletes the atlas's texture and releases the record. Null is ignored. */
 GLINT_API void free_texturemap(t_texturemap *texturemap);
+
+/* Builds a cube map from six image files, all decoded by SDL2_image (".tga"
+ * names included), in the order +X, -X, +Y, -Y, +Z, -Z. Faces are uploaded as
+ * they are: no power-of-two test, no flip, no mipmaps; 3 bytes per pixel give
+ * GL_RGB storage, 4 give GL_RGBA. The unpack alignment is left at 4. The
+ * engine global `image2d` holds the face being decoded and is null again on
+ * return. Returns the cube-map texture name, left bound to
+ * GL_TEXTURE_CUBE_MAP with linear filters and GL_CLAMP_TO_EDGE on S, T and R;
+ * the caller deletes it. Returns 0 after one of these lines, having deleted
+ * the texture it generated:
+ *   "Błąd podczas ładowania pliku tekstury <path>: <SDL_GetError()>" (stdout)
+ *   "Unknown file format [<path>]"                                  (stderr) */
+GLINT_API uint32_t loadCubemap(const char *const *cube_faces);
+
+/* Builds the textured-shape program (engine_program[2], with the shader
+ * names texture_vertex_shader and texture_fragment_shader) from the built-in
+ * sources and leaves it current. Called by the engine's start-up. Returns 1
+ * on success, 0 after the shader helpers' messages. */
+GLINT_API uint8_t init_texture_stuff(void);
+
+/* Detaches and deletes the textured-shape shaders and program, whichever of
+ * them exist. Called by cleanup_engine. */
+GLINT_API void cleanup_texture_stuff(void);
+
+/* Draws one textured shape with the engine's textured-shape program.
+ *
+ * `shape_vertices`: 3 floats (x, y, z) per vertex, `shape_vertices_size`
+ * bytes. `shape_tex_coords`: 2 floats (s, t) per vertex,
+ * `shape_tex_coords_size` bytes. `shape_indices`: unsigned 32-bit vertex
+ * indices, three per triangle, `shape_indices_size` bytes, or null. With
+ * indices, shape_indices_size / 4 indices are drawn as GL_TRIANGLES; without,
+ * shape_vertices_size / 12 vertices as one GL_TRIANGLE_STRIP (a quad is 4
+ * vertices, 48 bytes). The data is uploaded anew into engine_buffers[0..2]
+ * (GL_STATIC_DRAW) at every call.
+ *
+ * The vertices are transformed by projection_matrix x modelview_matrix; its
+ * transpose is left in mvp_matrix (aux_matrix1 is scratch) and uploaded. The
+ * texture (an atlas passes `&atlas->texture`) is sampled on texture unit 0 and
+ * gets the wrap modes texture_wrap_s and texture_wrap_t, which it keeps.
+ *
+ * With `set_alpha` exactly 1, texels of alpha below 0.1 or of red + green +
+ * blue below 0.2 are discarded and the others drawn with the alpha `alpha`
+ * (visible only when the host has enabled blending); any other value draws
+ * the texels as sampled. No capability is changed.
+ *
+ * Afterwards program 0 is current and no vertex array is bound; the texture
+ * stays bound to GL_TEXTURE_2D and engine_buffers[2] to GL_ARRAY_BUFFER
+ * (nothing relies on either). */
+GLINT_API void render_texture_on_shape_with_alpha(const t_texture *texture, const float *shape_vertices,
+                                                  uint32_t shape_vertices_size, const uint32_t *shape_indices,
+                                                  uint32_t shape_indices_size, const float *shape_tex_coords,
+                                                  uint32_t shape_tex_coords_size, int32_t set_alpha, float alpha);
+
+/* render_texture_on_shape_with_alpha with `set_alpha` 0 and `alpha` 1. */
+GLINT_API void render_texture_on_shape(const t_texture *texture, const float *shape_vertices,
+                                       uint32_t shape_vertices_size, const uint32_t *shape_indices,
+                                       uint32_t shape_indices_size, const float *shape_tex_coords,
+                                       uint32_t shape_tex_coords_size);
 
 GLINT_END_DECLS
 

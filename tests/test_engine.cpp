@@ -10,6 +10,7 @@
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <regex>
@@ -84,7 +85,8 @@ TEST(EngineStartup, WithWindowBringsUpEverything)
     for (uint32_t buffer : engine_buffers)
         EXPECT_NE(buffer, 0u);
 
-    EXPECT_TRUE(glIsProgram(engine_program[0]));
+    for (uint32_t program : engine_program)
+        EXPECT_TRUE(glIsProgram(program)) << program;
     GLint current = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     EXPECT_EQ(GLuint(current), engine_program[0]);
@@ -139,7 +141,10 @@ TEST(EngineShutdown, ReleasesEverythingAndStopsSdl)
     for (MaterialParameters *m : materials)
         EXPECT_EQ(m, nullptr);
     // The deleted names are forgotten.
-    EXPECT_EQ(engine_program[0], 0u);
+    for (uint32_t program : engine_program)
+        EXPECT_EQ(program, 0u);
+    EXPECT_EQ(texture_vertex_shader, 0u);
+    EXPECT_EQ(texture_fragment_shader, 0u);
     EXPECT_EQ(engine_vertex_array, 0u);
     EXPECT_EQ(plain_vertex_shader, 0u);
     EXPECT_EQ(plain_fragment_shader, 0u);
@@ -278,6 +283,84 @@ TEST_F(EngineOnHostContext, AnotherQueuedErrorIsReportedOnceAndEndsTheDrain)
     cleanup_engine();
 }
 
+// The built-in sources are pointer variables, so a test can swap in a source
+// that fails to show how start-up reports it and shut-down cleans up.
+class SwappedSource {
+public:
+    SwappedSource(const char *&source, const char *replacement) : source_(source), saved_(source)
+    {
+        source = replacement;
+    }
+    ~SwappedSource() { source_ = saved_; }
+
+private:
+    const char *&source_;
+    const char *saved_;
+};
+
+TEST_F(EngineOnHostContext, PlainShaderThatDoesNotCompileFailsStartUp)
+{
+    const char *broken = "#version 330\nvoid main() { nonsense; }\n";
+    uint8_t started = 1;
+    std::string out;
+    {
+        SwappedSource swap(plain_vertex_shader_glsl, broken);
+        out = capture_stdout([&] { started = init_engine(); });
+    }
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(out.rfind(std::string("Niepoprawna kompilacja shadera: ") + broken + " [", 0), 0u) << out;
+    EXPECT_EQ(plain_vertex_shader, 0u);
+    EXPECT_EQ(engine_program[0], 0u);
+    cleanup_engine();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(EngineOnHostContext, PlainProgramThatDoesNotLinkIsKeptUntilShutdown)
+{
+    uint8_t started = 1;
+    std::string out;
+    {
+        SwappedSource swap(plain_fragment_shader_glsl, "#version 330\nout vec4 c;\nvoid paint() { c = vec4(1.0); }\n");
+        out = capture_stdout([&] { started = init_engine(); });
+    }
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(out.rfind("Niepoprawna konsolidacja programu\n", 0), 0u) << out;
+    const uint32_t program = engine_program[0], vertex = plain_vertex_shader, fragment = plain_fragment_shader;
+    ASSERT_TRUE(glIsProgram(program));
+    GLint attached = 0;
+    glGetProgramiv(program, GL_ATTACHED_SHADERS, &attached);
+    EXPECT_EQ(attached, 2);
+
+    cleanup_engine();
+    EXPECT_FALSE(glIsProgram(program));
+    EXPECT_FALSE(glIsShader(vertex));
+    EXPECT_FALSE(glIsShader(fragment));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // A start-up that failed does not count as the process's one start.
+    EXPECT_EQ(init_engine(), 1);
+    cleanup_engine();
+}
+
+TEST_F(EngineOnHostContext, PlainProgramThatDoesNotValidateLeavesNothingToRelease)
+{
+    // Two active samplers of different types on texture unit 0.
+    const char *conflicting = "#version 330\nuniform sampler2D a;\nuniform samplerCube b;\nout vec4 c;\n"
+                              "void main() { c = texture(a, vec2(0.5)) + texture(b, vec3(1.0)); }\n";
+    uint8_t started = 1;
+    std::string out;
+    {
+        SwappedSource swap(plain_fragment_shader_glsl, conflicting);
+        out = capture_stdout([&] { started = init_engine(); });
+    }
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(out.rfind("Niepoprawna walidacja programu\n", 0), 0u) << out;
+    EXPECT_NE(engine_program[0], 0u);
+    EXPECT_FALSE(glIsProgram(engine_program[0]));
+    cleanup_engine();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(EngineOnHostContext, BuffersAreDeletedOnlyAsAFullSet)
 {
     ASSERT_EQ(init_engine(), 1);
@@ -311,7 +394,8 @@ TEST(EngineShutdown, SecondCleanupAfterTheContextIsGoneTouchesNoOpenGlObject)
     glGenBuffers(4, buffers);
     for (GLuint buffer : buffers)
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    while (programs.size() + shaders.size() < 8) {
+    const uint32_t highest_old_name = std::max({old_program, old_shaders[0], old_shaders[1]});
+    while (programs.empty() || std::max(programs.back(), shaders.back()) < highest_old_name) {
         shaders.push_back(glCreateShader(GL_VERTEX_SHADER));
         programs.push_back(glCreateProgram());
     }

@@ -77,8 +77,10 @@ TEST_F(Texture, LoadsPngOfFourBytesPerPixelAsRgba)
     const Image image = Image::pattern(256, 128, 4);
     const std::string path = save_png(image, dir.file("wall.png"));
     t_texture texture{};
+    const int allocations = SDL_GetNumAllocations();
     std::string err = capture_stderr([&] { EXPECT_EQ(load_plain(&texture, path), 1); });
     EXPECT_EQ(err, "");
+    EXPECT_EQ(SDL_GetNumAllocations(), allocations) << "the surface is released";
     EXPECT_NE(texture.texture, 0u);
     EXPECT_EQ(texture.original_width, 256u);
     EXPECT_EQ(texture.original_height, 128u);
@@ -192,17 +194,9 @@ TEST_F(Texture, ProcessImageCallbackChangesPixelsBeforeUpload)
 
 int32_t refuse_image(SDL_Surface *) { return 0; }
 
-// `text` with every "{path}" replaced by `path` and "{sdl}" by SDL's error.
-std::string expand(std::string text, const std::string &path)
-{
-    for (auto [key, value] : {std::pair<std::string, std::string>{"{path}", path}, {"{sdl}", SDL_GetError()}})
-        for (size_t at; (at = text.find(key)) != std::string::npos;)
-            text.replace(at, key.size(), value);
-    return text;
-}
-
 // Every refusal of the SDL2_image path: its exact message, result 0, the
-// record untouched and no texture name generated.
+// record untouched, no texture name generated and the decoded surface
+// released (SDL counts its own allocations).
 TEST_F(Texture, SdlImageFailuresReportTheirCauseAndCreateNoTexture)
 {
     const struct {
@@ -228,13 +222,15 @@ TEST_F(Texture, SdlImageFailuresReportTheirCauseAndCreateNoTexture)
         SCOPED_TRACE(c.name);
         t_texture texture{7, 11, 13};
         const GLuint before = next_texture_name();
+        const int allocations = SDL_GetNumAllocations();
         int32_t result = -1;
         const std::string err = capture_stderr([&] {
             result = load_texture_with_processing_image(&texture, c.path.c_str(), GL_NEAREST, GL_NEAREST, GL_REPEAT,
                                                         GL_REPEAT, 1, 1, c.process_image);
         });
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(err, expand(c.message, c.path));
+        EXPECT_EQ(err, expand_message(c.message, c.path));
+        EXPECT_EQ(SDL_GetNumAllocations(), allocations);
         EXPECT_EQ(texture.texture, 7u);
         EXPECT_EQ(texture.original_width, 11u);
         EXPECT_EQ(texture.original_height, 13u);

@@ -96,6 +96,15 @@ std::string tga_bytes(const Image &image, uint8_t id_length)
     return tga_bytes(header, payload);
 }
 
+std::string expand_message(std::string text, const std::string &path)
+{
+    const std::pair<std::string, std::string> replacements[] = {{"{path}", path}, {"{sdl}", SDL_GetError()}};
+    for (const auto &[key, value] : replacements)
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+            text.replace(at, key.size(), value);
+    return text;
+}
+
 std::vector<uint8_t> read_texture_rgba(GLenum target, int level)
 {
     GLint width = 0, height = 0;

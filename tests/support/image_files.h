@@ -46,6 +46,10 @@ std::string tga_bytes(const TgaHeader &header, const std::string &payload);
 // green, red (, alpha).
 std::string tga_bytes(const Image &image, uint8_t id_length = 0);
 
+// An expected message: `text` with every "{path}" replaced by `path` and
+// every "{sdl}" by SDL_GetError() as it is now.
+std::string expand_message(std::string text, const std::string &path);
+
 // Level `level` of the texture bound to `target` (a 2D target or a cube-map
 // face), read with glGetTexImage as tightly packed RGBA bytes.
 std::vector<uint8_t> read_texture_rgba(GLenum target, int level = 0);

@@ -1,0 +1,50 @@
+// Cube maps from six image files, every one decoded by SDL2_image.
+#include "texture.h"
+
+#include "engine.h"
+#include "internal/surface.hpp"
+
+#include <cstdio>
+
+namespace {
+
+// Decodes face `index` into image2d and uploads it; image2d is null again
+// afterwards, whatever the outcome.
+bool load_cube_face(int index, const char *path)
+{
+    image2d = glint::decode_image(path);
+    glint::ScopedSurface face(image2d);
+    if (!face) {
+        printf("Błąd podczas ładowania pliku tekstury %s: %s\n", path ? path : "(null)", SDL_GetError());
+        return false;
+    }
+    const GLenum format = glint::gl_format_of(*face);
+    if (format == 0) {
+        fprintf(stderr, "Unknown file format [%s]\n", path);
+        image2d = nullptr;
+        return false;
+    }
+    glint::upload_surface(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(index), *face, format);
+    image2d = nullptr;
+    return true;
+}
+
+} // namespace
+
+uint32_t loadCubemap(const char *const *cube_faces)
+{
+    GLuint cube_map = 0;
+    glGenTextures(1, &cube_map);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube_map);
+    for (int face = 0; face < 6; ++face)
+        if (!load_cube_face(face, cube_faces[face])) {
+            glDeleteTextures(1, &cube_map);
+            return 0;
+        }
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    return cube_map;
+}
