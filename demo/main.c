@@ -1,8 +1,10 @@
 /* glint demo: a tour of the library, one function per feature.
  *
  * It prints what the math library, the camera, the mass properties and the
- * text helpers compute, then starts the engine and draws a frame of text in
- * the built-in font.
+ * text helpers compute, then starts the engine and draws a frame: a texture
+ * that the demo writes as a TGA file and loads back, drawn as a plain quad
+ * and as a turned quad with its black texels keyed out, under lines of text
+ * in the built-in font.
  *
  *   glint_demo                   a window; Escape or closing it ends the demo
  *   glint_demo --headless [PNG]  one frame, saved as PNG (default
@@ -21,6 +23,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 static void section(const char *title) { printf("\n== %s ==\n", title); }
 
@@ -128,6 +131,69 @@ static void show_text_utilities(void)
 
 enum { WINDOW_WIDTH = 640, WINDOW_HEIGHT = 400 };
 
+enum { TEXTURE_SIZE = 64 };
+
+/* A disc of orange and teal squares on black, 32-bit TGA (blue, green, red,
+ * alpha per pixel, bottom row first). */
+static int write_disc_tga(const char *path)
+{
+    unsigned char header[18] = {0};
+    header[2] = 2; /* uncompressed true colour */
+    header[12] = TEXTURE_SIZE;
+    header[14] = TEXTURE_SIZE;
+    header[16] = 32;
+    header[17] = 8; /* alpha bits */
+    unsigned char pixels[TEXTURE_SIZE][TEXTURE_SIZE][4];
+    const float centre = (TEXTURE_SIZE - 1) / 2.0f, radius = TEXTURE_SIZE / 2.0f - 2;
+    for (int y = 0; y < TEXTURE_SIZE; ++y) {
+        for (int x = 0; x < TEXTURE_SIZE; ++x) {
+            unsigned char *bgra = pixels[y][x];
+            const float dx = x - centre, dy = y - centre;
+            const int inside = dx * dx + dy * dy <= radius * radius;
+            const int orange = ((x / 8) + (y / 8)) % 2 == 0;
+            bgra[0] = inside ? (orange ? 40 : 170) : 0;
+            bgra[1] = inside ? (orange ? 140 : 160) : 0;
+            bgra[2] = inside ? (orange ? 250 : 30) : 0;
+            bgra[3] = 255;
+        }
+    }
+    FILE *file = fopen(path, "wb");
+    if (!file)
+        return 0;
+    const int written = fwrite(header, sizeof header, 1, file) == 1 && fwrite(pixels, sizeof pixels, 1, file) == 1;
+    return fclose(file) == 0 && written;
+}
+
+/* Writes the texture into a scratch directory, loads it and removes the file. */
+static int load_demo_texture(t_texture *texture)
+{
+    char directory[] = "/tmp/glint-demo-XXXXXX";
+    if (!mkdtemp(directory))
+        return 0;
+    char path[sizeof directory + 16];
+    snprintf(path, sizeof path, "%s/disc.tga", directory);
+    const int loaded = write_disc_tga(path) &&
+                       load_texture(texture, path, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, 0);
+    remove(path);
+    rmdir(directory);
+    return loaded;
+}
+
+/* A square of side `side` centred at (x, y), turned by `angle` radians,
+ * drawn as a four-vertex strip. */
+static void draw_quad(const t_texture *texture, float x, float y, float side, float angle, int key_out_black)
+{
+    const float h = side / 2;
+    const float corners[12] = {-h, -h, 0, h, -h, 0, -h, h, 0, h, h, 0};
+    const float coords[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    float move[16], turn[16];
+    get_translation_matrix4x4(move, x, y, 0);
+    get_rotation_z_matrix4x4(turn, angle);
+    mult_matrices4x4(modelview_matrix, move, turn);
+    render_texture_on_shape_with_alpha(texture, corners, sizeof corners, NULL, 0, coords, sizeof coords,
+                                       key_out_black, 1.0f);
+}
+
 /* draw_text takes code page 1250 bytes, so the Polish letters are written as
  * their CP1250 codes. */
 static void draw_overlay(void)
@@ -135,6 +201,8 @@ static void draw_overlay(void)
     /* Text units scale with the size: at 28 one unit is two pixels here. */
     draw_text(10, 165, "glint", 28, 1.0f, 0.85f, 0.2f, 1.0f);
     draw_text(20, 305, "silnik graficzny: OpenGL 3.2, SDL2, CP1250", 14, 0.8f, 0.8f, 0.8f, 1);
+    draw_text(312, 100, "set_alpha 0", 14, 0.7f, 0.7f, 0.7f, 1);
+    draw_text(492, 100, "set_alpha 1", 14, 0.7f, 0.7f, 0.7f, 1);
     /* "Zażółć gęślą jaźń" */
     draw_text(20, 80, "Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1", 14, 1, 1, 1, 1);
     /* "ZAŻÓŁĆ GĘŚLĄ JAŹŃ" */
@@ -143,11 +211,15 @@ static void draw_overlay(void)
     draw_text(20, 30, "\xa3\xf3" "d\x9f, Krak\xf3w, Gda\xf1sk", 14, 0.6f, 1, 0.6f, 1);
 }
 
-static void draw_frame(void)
+/* World units are pixels with the origin at the window's centre. */
+static void draw_frame(const t_texture *texture)
 {
     glViewport(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT);
     glClearColor(0.08f, 0.1f, 0.16f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    get_ortho_matrix(projection_matrix, screen_left, screen_right, screen_bottom, screen_top, screen_near, screen_far);
+    draw_quad(texture, 40, 0, 150, 0, 0);
+    draw_quad(texture, 220, 0, 150, 0.35f, 1);
     draw_overlay();
 }
 
@@ -192,9 +264,12 @@ static int show_rendering(const char *screenshot_path)
         cleanup_engine();
         return 1;
     }
+    t_texture texture = {0};
+    if (!load_demo_texture(&texture))
+        printf("the demo texture did not load\n");
     int status = 0;
     if (screenshot_path) {
-        draw_frame();
+        draw_frame(&texture);
         glFinish();
         char absolute[PATH_MAX];
         if (save_screenshot(screenshot_path))
@@ -205,10 +280,11 @@ static int show_rendering(const char *screenshot_path)
         }
     } else {
         while (!quit_requested()) {
-            draw_frame();
+            draw_frame(&texture);
             SDL_GL_SwapWindow(g_window);
         }
     }
+    glDeleteTextures(1, &texture.texture);
     cleanup_engine();
     return status;
 }

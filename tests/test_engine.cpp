@@ -85,7 +85,8 @@ TEST(EngineStartup, WithWindowBringsUpEverything)
     for (uint32_t buffer : engine_buffers)
         EXPECT_NE(buffer, 0u);
 
-    EXPECT_TRUE(glIsProgram(engine_program[0]));
+    for (uint32_t program : engine_program)
+        EXPECT_TRUE(glIsProgram(program)) << program;
     GLint current = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     EXPECT_EQ(GLuint(current), engine_program[0]);
@@ -140,7 +141,10 @@ TEST(EngineShutdown, ReleasesEverythingAndStopsSdl)
     for (MaterialParameters *m : materials)
         EXPECT_EQ(m, nullptr);
     // The deleted names are forgotten.
-    EXPECT_EQ(engine_program[0], 0u);
+    for (uint32_t program : engine_program)
+        EXPECT_EQ(program, 0u);
+    EXPECT_EQ(texture_vertex_shader, 0u);
+    EXPECT_EQ(texture_fragment_shader, 0u);
     EXPECT_EQ(engine_vertex_array, 0u);
     EXPECT_EQ(plain_vertex_shader, 0u);
     EXPECT_EQ(plain_fragment_shader, 0u);
