@@ -402,6 +402,24 @@ TEST_F(Texture, AtlasFromTgaOfAnySizeIgnoresFlip)
     free_texturemap(atlas);
 }
 
+TEST_F(Texture, AtlasPassesTheTextureArgumentsThrough)
+{
+    const Image image = Image::pattern(8, 4, 4);
+    t_texturemap *atlas = load_texturemap_from_file(save_png(image, dir.file("sheet.png")).c_str(), 4, 4,
+                                                    GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_MIRRORED_REPEAT,
+                                                    GL_CLAMP_TO_EDGE, 1, 1);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->cols, 2u);
+    EXPECT_EQ(atlas->rows, 1u);
+    EXPECT_EQ(texture_parameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_NEAREST);
+    EXPECT_EQ(texture_parameter(GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    EXPECT_EQ(texture_parameter(GL_TEXTURE_WRAP_S), GL_MIRRORED_REPEAT);
+    EXPECT_EQ(texture_parameter(GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(level_parameter(3, GL_TEXTURE_WIDTH), 1);
+    expect_texels_equal_image(image, true);
+    free_texturemap(atlas);
+}
+
 int32_t crop_to_nothing(SDL_Surface *surface)
 {
     surface->h = 0;

@@ -50,7 +50,7 @@ void create_bound_texture(t_texture *texture, const TextureParameters &parameter
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, parameters.wrap_t);
 }
 
-void finish_texture(const TextureParameters &parameters)
+void generate_mipmaps_if_asked(const TextureParameters &parameters)
 {
     if (parameters.with_mipmap)
         glGenerateMipmap(GL_TEXTURE_2D);
@@ -74,7 +74,7 @@ int32_t load_tga_texture(t_texture *texture, const char *filename, const Texture
         glTexImage2D(GL_TEXTURE_2D, 0, has_alpha ? GL_RGBA : GL_RGB, width, height, 0, has_alpha ? GL_BGRA : GL_BGR,
                      GL_UNSIGNED_BYTE, pixels.get());
     }
-    finish_texture(parameters);
+    generate_mipmaps_if_asked(parameters);
     return 1;
 }
 
@@ -108,7 +108,7 @@ int32_t load_sdl_image_texture(t_texture *texture, const char *filename, const T
     if (flip_vertical)
         invert_surface_vertical(surface.get()); // a surface that cannot be flipped goes up as it is
     glint::upload_surface(GL_TEXTURE_2D, *surface, format);
-    finish_texture(parameters);
+    generate_mipmaps_if_asked(parameters);
     return 1;
 }
 
