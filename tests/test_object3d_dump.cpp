@@ -43,13 +43,37 @@ TEST(Dump, NullPrintsNothing) { EXPECT_EQ(dump(nullptr), ""); }
 
 TEST(Dump, AnEmptyObjectPrintsTheSevenTitlesWithTheirBookkeeping)
 {
-    t_object3d *object = new_object();
+    t_object3d *object = object3d_load_from_obj_file("no/such/model.obj", 0);
     EXPECT_EQ(dump(object), "Materials:\n" + list_head(4, int(sizeof(t_object3d_material)), 0, 0) + "Surfaces:\n" +
                                 list_head(4, int(sizeof(t_object3d_surface)), 0, 0) + "Vertices:\n" +
                                 list_head(4, 44, 0, 0) + "Vertices cached:\n" + list_head(4, 16, 0, 0) +
                                 "Normals cached:\n" + list_head(4, 16, 0, 0) + "Textures cached:\n" +
                                 list_head(4, 12, 0, 0) + "ISET cached:\n" + list_head(4, 24, 0, 0));
     object3d_free(object);
+}
+
+TEST(Dump, ShowsTheReadersCachesAndCornerRecords)
+{
+    TempDir dir;
+    std::string path = dir.write("face.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\n"
+                                             "vn 0 0 1\nvn 0 0 1\nf 1/1/1 2/2/2 3/3/3\n");
+    t_object3d *object = object3d_load_from_obj_file(path.c_str(), 0);
+    std::string text = dump(object);
+    object3d_free(object);
+    auto section = [&](const char *title, const char *next) {
+        size_t begin = text.find(title), end = next ? text.find(next) : text.size();
+        return begin == std::string::npos || end == std::string::npos ? std::string() : text.substr(begin, end - begin);
+    };
+    EXPECT_EQ(section("Vertices cached:", "Normals cached:"),
+              "Vertices cached:\n" + list_head(4, 16, 3, 4) +
+                  "v   0.00000000   0.00000000   0.00000000    _ii:          0\n"
+                  "v   1.00000000   0.00000000   0.00000000    _ii:          1\n"
+                  "v   0.00000000   1.00000000   0.00000000    _ii:          2\n");
+    EXPECT_EQ(section("ISET cached:", nullptr),
+              "ISET cached:\n" + list_head(4, 24, 3, 4) +
+                  "vi: 0    gi: 0    vertex_index: 0  normal_index: 0  texture_index: 0  _ii: -1\n"
+                  "vi: 1    gi: 0    vertex_index: 1  normal_index: 1  texture_index: 1  _ii: -1\n"
+                  "vi: 2    gi: 0    vertex_index: 2  normal_index: 2  texture_index: 2  _ii: -1\n");
 }
 
 TEST(Dump, EveryItemIsPrintedInItsFormat)

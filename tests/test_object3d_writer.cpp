@@ -118,6 +118,25 @@ TEST_F(Writer, MtlTextOfTheDefaultMaterialHasNoMapLines)
     EXPECT_FALSE(std::ifstream(dir.file("out.obj")).good()) << "no OBJ path, no OBJ file";
 }
 
+TEST(WriterOfALoadedModel, TheDefaultMaterialIsWrittenWithItsValues)
+{
+    TempDir dir;
+    // "usemtl" without a material library: a material with the default
+    // values and no name.
+    std::string obj = dir.write("in.obj", "v 0 0 0\nusemtl anything\nl 1 1\n");
+    std::string mtl = dir.file("out.mtl");
+    t_object3d *object = object3d_load_from_obj_file(obj.c_str(), 0);
+    object3d_write_obj_file(object, nullptr, mtl.c_str(), 6);
+    object3d_free(object);
+    EXPECT_EQ(read_whole_file(mtl), "newmtl default\n"
+                                    "Kd   0.80000001   0.80000001   0.80000001\n"
+                                    "Ka   0.20000000   0.20000000   0.20000000\n"
+                                    "Ke   0.00000000   0.00000000   0.00000000\n"
+                                    "Ks   0.00000000   0.00000000   0.00000000\n"
+                                    "Ns   8.00000000\n"
+                                    "d    1.00000000\n");
+}
+
 TEST_F(Writer, MapLinesCarryTheirOptionsAndTheBaseNameInPropertyOrder)
 {
     int32_t m = add_material(object, "wood");

@@ -298,7 +298,10 @@ private:
 // The directory part of `path` ("." without a separator), any length.
 std::string directory_of(const char *path)
 {
-    std::vector<char> copy(path, path + strlen(path) + 2);
+    // The path and its terminator, plus a byte so that "." fits an empty path.
+    size_t length = strlen(path);
+    std::vector<char> copy(length + 2, '\0');
+    memcpy(copy.data(), path, length);
     dirpath(copy.data());
     return copy.data();
 }
