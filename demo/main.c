@@ -3,8 +3,10 @@
  * It prints what the math library, the camera, the mass properties and the
  * text helpers compute, then starts the engine and draws a frame: a texture
  * that the demo writes as a TGA file and loads back, drawn as a plain quad
- * and as a turned quad with its black texels keyed out, under lines of text
- * in the built-in font.
+ * and as a turned quad with its black texels keyed out, a lit OBJ model
+ * (demo/assets: a tiled cube on a brass slab, two materials, one texture
+ * map) turning in a viewport of its own, under lines of text in the
+ * built-in font.
  *
  *   glint_demo                   a window; Escape or closing it ends the demo
  *   glint_demo --headless [PNG]  one frame, saved as PNG (default
@@ -14,6 +16,7 @@
  * `./run.sh demo` passes --headless when there is no display and runs the
  * demo under Xvfb. */
 #include "glint.h"
+#include "model_scene.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
@@ -211,8 +214,9 @@ static void draw_overlay(void)
     draw_text(20, 30, "\xa3\xf3" "d\x9f, Krak\xf3w, Gda\xf1sk", 14, 0.6f, 1, 0.6f, 1);
 }
 
-/* World units are pixels with the origin at the window's centre. */
-static void draw_frame(const t_texture *texture)
+/* World units are pixels with the origin at the window's centre. The model
+ * turns by `model_angle` radians in a viewport of its own on the left. */
+static void draw_frame(const t_texture *texture, float model_angle)
 {
     glViewport(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT);
     glClearColor(0.08f, 0.1f, 0.16f, 1);
@@ -220,6 +224,8 @@ static void draw_frame(const t_texture *texture)
     get_ortho_matrix(projection_matrix, screen_left, screen_right, screen_bottom, screen_top, screen_near, screen_far);
     draw_quad(texture, 40, 0, 150, 0, 0);
     draw_quad(texture, 220, 0, 150, 0.35f, 1);
+    model_scene_draw(model_angle, 0, 100, 280, 190);
+    glViewport(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT);
     draw_overlay();
 }
 
@@ -267,9 +273,10 @@ static int show_rendering(const char *screenshot_path)
     t_texture texture = {0};
     if (!load_demo_texture(&texture))
         printf("the demo texture did not load\n");
+    model_scene_load(GLINT_DEMO_ASSETS "/plinth.obj");
     int status = 0;
     if (screenshot_path) {
-        draw_frame(&texture);
+        draw_frame(&texture, 0.6f);
         glFinish();
         char absolute[PATH_MAX];
         if (save_screenshot(screenshot_path))
@@ -280,11 +287,12 @@ static int show_rendering(const char *screenshot_path)
         }
     } else {
         while (!quit_requested()) {
-            draw_frame(&texture);
+            draw_frame(&texture, 0.6f + SDL_GetTicks() * 0.0005f);
             SDL_GL_SwapWindow(g_window);
         }
     }
     glDeleteTextures(1, &texture.texture);
+    model_scene_free();
     cleanup_engine();
     return status;
 }
