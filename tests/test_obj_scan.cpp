@@ -188,7 +188,9 @@ TEST(ObjScan, CornersMatchTheFourFormatsTriedInOrder)
 {
     const char *cases[] = {"1/2/3", "1/2", "1//3", "1", " 7 8", "1/2/", "1/2/x", "1//", "1//x", "1/ 2/ 3",
                            "1 /2", "1/ /3", "-1/-2/-3", "+4//+5", "4294967297", "-2147483649",
-                           "99999999999999999999/3", "-99999999999999999999//2", "/1", "x", "", "  ", "1/2/3/4"};
+                           "99999999999999999999/3", "-99999999999999999999//2", "/1", "x", "", "  ", "1/2/3/4",
+                           "1234567/1234567/1234567", "12345678/1/1", "1/12345678/1", "1/1/12345678", "  7/8/9",
+                           "\t7/8/9", " \t7/8/9", "7/8/9\n", "0/0/0", "007/08/009"};
     for (const char *text : cases) {
         EXPECT_EQ(our_corner(text, scan_face_corner), library_face_corner(text)) << "face corner '" << text << "'";
         EXPECT_EQ(our_corner(text, scan_line_corner), library_line_corner(text)) << "line corner '" << text << "'";

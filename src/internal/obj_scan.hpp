@@ -18,6 +18,9 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace glint::scan {
 
@@ -31,7 +34,7 @@ inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; 
 
 inline char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-constexpr size_t kScanPadding = 16;
+constexpr size_t kScanPadding = 32;
 
 // The eight bytes at `p`, first byte lowest.
 inline uint64_t load_group(const char *p)
@@ -63,6 +66,33 @@ inline uint32_t group_value(uint64_t group, int count)
     v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
     v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
     return static_cast<uint32_t>(v);
+}
+
+// Bit i set when byte i of the 32 bytes at `p` is not a decimal digit.
+inline uint32_t non_digit_mask(const char *p)
+{
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8('0' - 1), above = _mm_set1_epi8('9' + 1);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+    // Signed compares: bytes from 0x80 up count as negative, so not digits.
+    const __m128i low_digits = _mm_and_si128(_mm_cmpgt_epi8(low, below), _mm_cmplt_epi8(low, above));
+    const __m128i high_digits = _mm_and_si128(_mm_cmpgt_epi8(high, below), _mm_cmplt_epi8(high, above));
+    return ~(static_cast<uint32_t>(_mm_movemask_epi8(low_digits)) |
+             static_cast<uint32_t>(_mm_movemask_epi8(high_digits)) << 16);
+#else
+    uint32_t mask = 0;
+    for (int i = 0; i < 32; ++i)
+        mask |= static_cast<uint32_t>(!is_digit(p[i])) << i;
+    return mask;
+#endif
+}
+
+// The number of digits (at most 8) from byte `offset` (at most 24) of a
+// non_digit_mask.
+inline int digit_run(uint32_t non_digits, int offset)
+{
+    return __builtin_ctz((non_digits >> offset) | 0x100u);
 }
 
 inline const char *skip_space(const char *p)
@@ -351,7 +381,7 @@ struct Corner {
     int32_t v, t, n;
 };
 
-inline int scan_face_corner(const char *p, Corner *corner)
+inline int scan_face_corner_general(const char *p, Corner *corner)
 {
     corner->v = corner->t = corner->n = 0;
     const char *after_v = scan_int(p, &corner->v);
@@ -375,6 +405,38 @@ inline int scan_face_corner(const char *p, Corner *corner)
         }
     }
     return static_cast<int>(end - p);
+}
+
+// The corners of model files, "12/34/56", "12/34" or "12" after spaces with
+// runs of fewer than 8 digits, straight from one digit mask; anything else
+// (signs, white space after a '/', "//", long numbers) as the formats go.
+inline int scan_face_corner(const char *p, Corner *corner)
+{
+    const char *q = p;
+    while (*q == ' ')
+        ++q;
+    const uint32_t non_digits = non_digit_mask(q);
+    const int first = digit_run(non_digits, 0);
+    if (first > 0 && first < 8) {
+        const char *end = q + first;
+        corner->v = static_cast<int32_t>(group_value(load_group(q), first));
+        corner->t = corner->n = 0;
+        if (*end != '/')
+            return static_cast<int>(end - p);
+        const int second = digit_run(non_digits, first + 1);
+        if (second > 0 && second < 8) {
+            corner->t = static_cast<int32_t>(group_value(load_group(end + 1), second));
+            end += 1 + second;
+            if (*end != '/')
+                return static_cast<int>(end - p);
+            const int third = digit_run(non_digits, first + second + 2);
+            if (third > 0 && third < 8) {
+                corner->n = static_cast<int32_t>(group_value(load_group(end + 1), third));
+                return static_cast<int>(end + 1 + third - p);
+            }
+        }
+    }
+    return scan_face_corner_general(p, corner);
 }
 
 // One line corner: "%d/%d%n", then "%d%n".
