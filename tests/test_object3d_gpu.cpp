@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 using namespace glint_test;
@@ -446,6 +447,28 @@ TEST_F(ObjectDrawing, DeletingSurfacesAndMaterialsDeletesTheirIndexBuffers)
     EXPECT_EQ(surface_at(object, 0)->polygons_indices_buffer_object, 0u);
     EXPECT_NE(object->vertex_array, 0u) << "the vertex copies stay";
     EXPECT_EQ(render_counting_primitives(), 0u);
+}
+
+TEST_F(ObjectDrawing, TheDemoModelLoadsItsTwoMaterialsAndMapAndDraws)
+{
+    object3d_free(object);
+    const std::filesystem::path repository = std::filesystem::path(GLINT_TEST_DATA).parent_path().parent_path();
+    object = object3d_load_from_obj_file((repository / "demo/assets/plinth.obj").c_str(), 0);
+    ASSERT_EQ(object->surfaces.items_count, 2u);
+    ASSERT_EQ(object->materials.items_count, 2u);
+    EXPECT_STREQ(object3d_get_material_name(object, 0), "tiles");
+    EXPECT_NE(object3d_get_material_map(object, 0, OBJ_KD), 0u);
+    EXPECT_STREQ(object3d_get_material_name(object, 1), "brass");
+    EXPECT_EQ(object3d_get_material_map(object, 1, OBJ_KD), 0u);
+    connect();
+    show(0);
+    EXPECT_EQ(render_counting_primitives(), 24u) << "two boxes of six quads";
+    // Drawn flat (x, y): the cube in the middle, the slab below it.
+    EXPECT_EQ(read_pixel(kWidth / 2, kHeight * 5 / 8), kBlack) << "the tiles take their colour from the map";
+    Rgba brass = read_pixel(kWidth * 7 / 8, kHeight / 5);
+    EXPECT_NEAR(brass.r, 199, 1);
+    EXPECT_NEAR(brass.g, 145, 1);
+    EXPECT_NEAR(brass.b, 28, 1);
 }
 
 TEST(ObjectBounds, MinimumThenMaximumOverAllVertices)

@@ -1,6 +1,7 @@
 // The object model: adding, reading, changing and deleting items, release,
 // and the precondition checks.
 #include "object3d.h"
+#include "gl_test.h"
 #include "object3d_test.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,37 @@ TEST_F(ObjectModel, SetTransformationsStoresTheNineFieldsInOrder)
                                   object->scale_y, object->scale_z, object->rotate_x, object->rotate_y,
                                   object->rotate_z}),
               (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+// Out of memory for real: each list is full, so the next item needs a
+// larger block, and the heap has no room left for one.
+TEST_F(ObjectModel, AdditionsThatCannotGrowTheirListReturnMinusOneAndChangeNothing)
+{
+    if (!AddressSpaceCeiling::supported())
+        GTEST_SKIP() << "the address-space limit does not work under AddressSanitizer";
+    int32_t s = add_surface(object, 0);
+    for (int i = 0; i < 2; i++) {
+        add_vertex_at(object, float(i), 0, 0);
+        add_triangle(object, s, i, i, i);
+        add_segment(object, s, i, i);
+    }
+    int32_t vertex, poly, line;
+    {
+        AddressSpaceCeiling ceiling(2 << 20);
+        ceiling.exhaust();
+        vertex = object3d_add_vertex(object);
+        poly = object3d_add_poly(object, s);
+        line = object3d_add_line(object, s);
+        ceiling.release();
+    }
+    EXPECT_EQ(vertex, -1);
+    EXPECT_EQ(poly, -1);
+    EXPECT_EQ(line, -1);
+    EXPECT_EQ(object->vertices.items_count, 2u);
+    EXPECT_EQ(vertex_at(object, 1)->coords[0], 1.0f);
+    EXPECT_EQ(triangles_of(object, s), (std::vector<Triangle>{{0, 0, 0}, {1, 1, 1}}));
+    EXPECT_EQ(segments_of(object, s), (std::vector<Segment>{{0, 0}, {1, 1}}));
+    EXPECT_EQ(object3d_add_vertex(object), 2) << "the list still grows afterwards";
 }
 
 TEST(ObjectModelRelease, FreeIgnoresNullAndReleasesEverything)
