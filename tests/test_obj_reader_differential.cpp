@@ -15,6 +15,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -597,6 +598,34 @@ TEST_F(ObjReaderDifferential, MutatedModelsBuildTheReferenceObject)
         std::string text = mutated(generated_model(rng), rng);
         expect_same_as_reference(text, "mutated model " + std::to_string(i));
     }
+}
+
+// A model of several megabytes, large enough for the reader to reserve room
+// for its lists up front (and trim them afterwards).
+TEST_F(ObjReaderDifferential, LargeModelsBuildTheReferenceObject)
+{
+    std::mt19937 rng(5);
+    const int side = 200;
+    std::string text = "mtllib materials.mtl\n";
+    char line[160];
+    for (int i = 0; i < side * side; ++i) {
+        snprintf(line, sizeof line, "v %.6f %.6f %.6f\nvt %.6f %.6f\nvn %.6f %.6f %.6f\n", i % side * 0.1,
+                 std::sin(i * 0.01), i / side * 0.1, (i % side) / 200.0, (i / side) / 200.0, 0.0, 1.0, 0.0);
+        text += line;
+    }
+    for (int r = 0; r + 1 < side; ++r) {
+        if (r % 40 == 0)
+            text += r % 80 ? "usemtl red\ns 1\n" : "usemtl wood\ns off\n";
+        for (int c = 0; c + 1 < side; ++c) {
+            int a = r * side + c + 1, b = a + 1, d = a + side, e = d + 1;
+            snprintf(line, sizeof line, "f %d/%d/%d %d/%d/%d %d/%d/%d\nf %d/%d %d/%d %d/%d\n", a, a, a, d, d, d, e,
+                     e, e, a, a, e, e, b, b);
+            text += line;
+        }
+    }
+    ASSERT_GT(text.size(), size_t(4) << 20);
+    expect_same_as_reference(text, "large model");
+    expect_same_as_reference(mutated(text, rng), "mutated large model");
 }
 
 TEST_F(ObjReaderDifferential, MutatedMaterialFilesGiveTheReferenceMaterials)

@@ -16,9 +16,12 @@
 #include "object3d.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -295,6 +298,86 @@ private:
     int32_t group_ = 0;
 };
 
+// Growing a list from 2 items by doubling copies it at every step that the
+// allocator cannot extend in place, which for a large model costs more than
+// the parsing of its numbers. So the big lists get room, up front, for the
+// counts that a file of this size typically holds (room that stays unused is
+// never touched, so it costs address space only), and afterwards every list
+// is trimmed to the capacity that the doubling from 2 would have reached:
+// the object is the same, item for item and capacity for capacity.
+class ListReservations {
+public:
+    ListReservations(t_object3d *object, FILE *file) : object_(object)
+    {
+        struct stat status;
+        if (fstat(fileno(file), &status) != 0 || status.st_size < kWorthReserving)
+            return;
+        const uint64_t size = static_cast<uint64_t>(status.st_size);
+        // Bytes of file per item that most files exceed.
+        reserve(object->cached_vertex_indices, size / 32);
+        reserve(object->cached_texture_indices, size / 32);
+        reserve(object->cached_normal_indices, size / 32);
+        reserve(object->cached_iv, size / 16);
+        reserve(object->vertices, size / 64);
+        reserve(items<t_object3d_surface>(object->surfaces)[0].polygons, size / 32);
+    }
+    ListReservations(const ListReservations &) = delete;
+    ListReservations &operator=(const ListReservations &) = delete;
+
+    ~ListReservations()
+    {
+        for (t_mem_buffer *list : {&object_->cached_vertex_indices, &object_->cached_texture_indices,
+                                   &object_->cached_normal_indices, &object_->cached_iv, &object_->vertices})
+            trim(*list);
+        t_object3d_surface *surfaces = items<t_object3d_surface>(object_->surfaces);
+        for (uint64_t s = 0; s < object_->surfaces.items_count; ++s)
+            trim(surfaces[s].polygons);
+    }
+
+private:
+    static constexpr off_t kWorthReserving = off_t(1) << 22;
+    static constexpr uint64_t kMaxCapacity = uint64_t(1) << 30; // the limit of the doubling
+
+    static uint64_t doubling_capacity(uint64_t count)
+    {
+        if (count == 0)
+            return 0;
+        uint64_t capacity = 2;
+        while (capacity < count)
+            capacity *= 2;
+        return capacity;
+    }
+
+    static void reserve(t_mem_buffer &list, uint64_t items)
+    {
+        const uint64_t capacity = doubling_capacity(items < kMaxCapacity ? items : kMaxCapacity);
+        if (capacity <= list.available_items_count)
+            return;
+        if (void *block = realloc(list.buffer, capacity * list.item_size)) {
+            list.buffer = block;
+            list.available_items_count = capacity;
+            advise_huge_pages(list);
+        }
+    }
+
+    static void trim(t_mem_buffer &list)
+    {
+        const uint64_t capacity = doubling_capacity(list.items_count);
+        if (list.available_items_count <= capacity)
+            return;
+        if (capacity == 0) {
+            free(list.buffer);
+            list.buffer = nullptr;
+            list.available_items_count = 0;
+        } else if (void *block = realloc(list.buffer, capacity * list.item_size)) {
+            list.buffer = block;
+            list.available_items_count = capacity;
+        }
+    }
+
+    t_object3d *object_;
+};
+
 // The directory part of `path` ("." without a separator), any length.
 std::string directory_of(const char *path)
 {
@@ -319,6 +402,7 @@ void object3d_read_object_file(t_object3d *object, const char *filename)
     if (surface < 0 || material < 0)
         return;
     object3d_assign_material_to_surface(object, surface, material);
+    glint::ListReservations reservations(object, file.get());
     glint::ObjReader reader(object, glint::directory_of(filename));
     glint::LinePieces pieces(file.get(), glint::kBlockSize);
     while (const char *piece = pieces.next())
