@@ -230,13 +230,32 @@ std::vector<t_object3d_vertex> reference_proc(const t_object3d *object)
     return v;
 }
 
-} // namespace
+// The same as calculated with the math library's own vector functions.
+std::vector<t_object3d_vertex> reference_normals(const t_object3d *object)
+{
+    const auto *source = static_cast<const t_object3d_vertex *>(object->vertices.buffer);
+    std::vector<t_object3d_vertex> v(source, source + object->vertices.items_count);
+    for (t_object3d_vertex &vertex : v)
+        vector3_set_f(vertex.normal_vector, 0, 0, 0);
+    const auto *surfaces = static_cast<const t_object3d_surface *>(object->surfaces.buffer);
+    for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
+        const auto *polygons = static_cast<const t_object3d_polygon *>(surfaces[s].polygons.buffer);
+        for (uint64_t p = 0; p < surfaces[s].polygons.items_count; p++) {
+            const uint32_t *c = polygons[p].vertex_indices;
+            float n[3];
+            get_normal_fv(v[c[0]].coords, v[c[1]].coords, v[c[2]].coords, n);
+            for (int corner = 0; corner < 3; corner++)
+                vector3_add_fv(v[c[corner]].normal_vector, n, v[c[corner]].normal_vector);
+        }
+    }
+    return v;
+}
 
-TEST_F(Processing, NormalsAndTangentsAreBitForBitThoseOfTheMathLibrary)
+// Vertices of all sizes from tiny to large, so that the tolerance and flush
+// rules and degenerate triangles all come up, in three surfaces.
+void add_random_mesh(t_object3d *object)
 {
     std::mt19937 random(4);
-    // Sizes from tiny to large, so that the tolerance and flush rules and
-    // degenerate triangles all come up.
     auto value = [&] {
         float magnitude = std::pow(10.0f, std::uniform_real_distribution<float>(-6, 2)(random));
         return std::uniform_int_distribution<int>(0, 1)(random) ? magnitude : -magnitude;
@@ -244,8 +263,10 @@ TEST_F(Processing, NormalsAndTangentsAreBitForBitThoseOfTheMathLibrary)
     const int vertex_count = 300;
     for (int i = 0; i < vertex_count; i++) {
         int32_t v = add_vertex_at(object, value(), value(), value());
-        set_uv(v, value(), i % 7 == 0 ? 0.5f : value());
-        set_normal(v, value(), i % 5 == 0 ? 0.0f : value(), value());
+        const float uv[2] = {value(), i % 7 == 0 ? 0.5f : value()};
+        const float normal[3] = {value(), i % 5 == 0 ? 0.0f : value(), value()};
+        object3d_set_vertex_texture_coords(object, v, uv);
+        object3d_set_vertex_normal(object, v, normal);
     }
     std::uniform_int_distribution<int32_t> corner(0, vertex_count - 1);
     for (int s = 0; s < 3; s++) {
@@ -254,8 +275,28 @@ TEST_F(Processing, NormalsAndTangentsAreBitForBitThoseOfTheMathLibrary)
             add_triangle(object, surface, corner(random), corner(random), p % 11 == 0 ? 0 : corner(random));
     }
     add_material(object);
+}
+
+bool same_bits(const t_object3d *object, const std::vector<t_object3d_vertex> &expected)
+{
+    return object->vertices.items_count == expected.size() &&
+           memcmp(object->vertices.buffer, expected.data(), expected.size() * sizeof(t_object3d_vertex)) == 0;
+}
+
+} // namespace
+
+TEST_F(Processing, NormalsAndTangentsAreBitForBitThoseOfTheMathLibrary)
+{
+    add_random_mesh(object);
     std::vector<t_object3d_vertex> expected = reference_proc(object);
     object3d_proc(object);
-    ASSERT_EQ(object->vertices.items_count, expected.size());
-    EXPECT_EQ(memcmp(object->vertices.buffer, expected.data(), expected.size() * sizeof(t_object3d_vertex)), 0);
+    EXPECT_TRUE(same_bits(object, expected));
+}
+
+TEST_F(Processing, CalculatedNormalsAreBitForBitThoseOfTheMathLibrary)
+{
+    add_random_mesh(object);
+    std::vector<t_object3d_vertex> expected = reference_normals(object);
+    object3d_calculate_normals(object);
+    EXPECT_TRUE(same_bits(object, expected));
 }

@@ -39,6 +39,13 @@ struct Writer : ::testing::Test {
     t_object3d_property &property(int32_t m, int p) { return material_at(object, m)->properties[p]; }
 };
 
+// The colour lines of a material with the default values.
+const char *const kDefaultColourLines = "Kd   0.80000001   0.80000001   0.80000001\n"
+                                        "Ka   0.20000000   0.20000000   0.20000000\n"
+                                        "Ke   0.00000000   0.00000000   0.00000000\n"
+                                        "Ks   0.00000000   0.00000000   0.00000000\n"
+                                        "Ns   8.00000000\n";
+
 void set_default_colors(t_object3d_material *m)
 {
     const float kd[4] = {0.8f, 0.8f, 0.8f, 1}, ka[4] = {0.2f, 0.2f, 0.2f, 1}, k0[4] = {0, 0, 0, 1},
@@ -105,19 +112,6 @@ TEST_F(Writer, PrecisionSetsTheDecimalsAndANegativeOneCountsAsZero)
     EXPECT_EQ(write_obj(-3), "v 2 -2 3\nvt 0 1\nvn 0 1 0\n");
 }
 
-TEST_F(Writer, MtlTextOfTheDefaultMaterialHasNoMapLines)
-{
-    set_default_colors(material_at(object, add_material(object)));
-    EXPECT_EQ(write_mtl(), "newmtl default\n"
-                           "Kd   0.80000001   0.80000001   0.80000001\n"
-                           "Ka   0.20000000   0.20000000   0.20000000\n"
-                           "Ke   0.00000000   0.00000000   0.00000000\n"
-                           "Ks   0.00000000   0.00000000   0.00000000\n"
-                           "Ns   8.00000000\n"
-                           "d    1.00000000\n");
-    EXPECT_FALSE(std::ifstream(dir.file("out.obj")).good()) << "no OBJ path, no OBJ file";
-}
-
 TEST(WriterOfALoadedModel, TheDefaultMaterialIsWrittenWithItsValues)
 {
     TempDir dir;
@@ -128,13 +122,8 @@ TEST(WriterOfALoadedModel, TheDefaultMaterialIsWrittenWithItsValues)
     t_object3d *object = object3d_load_from_obj_file(obj.c_str(), 0);
     object3d_write_obj_file(object, nullptr, mtl.c_str(), 6);
     object3d_free(object);
-    EXPECT_EQ(read_whole_file(mtl), "newmtl default\n"
-                                    "Kd   0.80000001   0.80000001   0.80000001\n"
-                                    "Ka   0.20000000   0.20000000   0.20000000\n"
-                                    "Ke   0.00000000   0.00000000   0.00000000\n"
-                                    "Ks   0.00000000   0.00000000   0.00000000\n"
-                                    "Ns   8.00000000\n"
-                                    "d    1.00000000\n");
+    EXPECT_EQ(read_whole_file(mtl), std::string("newmtl default\n") + kDefaultColourLines + "d    1.00000000\n");
+    EXPECT_FALSE(std::ifstream(dir.file("out.obj")).good()) << "no OBJ path, no OBJ file";
 }
 
 TEST_F(Writer, MapLinesCarryTheirOptionsAndTheBaseNameInPropertyOrder)
@@ -152,17 +141,12 @@ TEST_F(Writer, MapLinesCarryTheirOptionsAndTheBaseNameInPropertyOrder)
     property(m, OBJ_KA).opt = 2; // only bit 0 means clamping
     property(m, OBJ_NS).texture_filename = strdup("models/");
     property(m, OBJ_KS).scale[0] = 1.0f; // neither scaled nor offset, no file: no line
-    EXPECT_EQ(write_mtl(), "newmtl wood\n"
-                           "Kd   0.80000001   0.80000001   0.80000001\n"
-                           "Ka   0.20000000   0.20000000   0.20000000\n"
-                           "Ke   0.00000000   0.00000000   0.00000000\n"
-                           "Ks   0.00000000   0.00000000   0.00000000\n"
-                           "Ns   8.00000000\n"
-                           "d    0.25000000\n"
-                           "map_Kd -clamp on -o 0.500000 0.000000 0.000000 wood.png\n"
-                           "map_Ka plain.jpg\n"
-                           "map_Ns \n"
-                           "map_Kn -o 0.000000 -0.250000 0.000000 -s 1.000000 1.000000 2.000000 normals.tga\n");
+    EXPECT_EQ(write_mtl(), std::string("newmtl wood\n") + kDefaultColourLines +
+                               "d    0.25000000\n"
+                               "map_Kd -clamp on -o 0.500000 0.000000 0.000000 wood.png\n"
+                               "map_Ka plain.jpg\n"
+                               "map_Ns \n"
+                               "map_Kn -o 0.000000 -0.250000 0.000000 -s 1.000000 1.000000 2.000000 normals.tga\n");
 }
 
 TEST_F(Writer, EveryMaterialIsWrittenInListOrder)

@@ -8,12 +8,12 @@
 
 namespace {
 
-// vector3_normalize_fv, bit for bit, inlined: the tangent passes normalise
-// two vectors per vertex and one per triangle, and the out-of-line call with
-// its double-precision root was half the time of object3d_proc. A float
-// square root of a float equals the double root rounded to float (53 >= 2 *
-// 24 + 2 bits, so the double rounding is exact); the rest is the same
-// arithmetic in the same order. The processing test checks the results
+// vector3_normalize_fv, bit for bit, inlined: the passes over the vertices
+// and triangles normalise one or two vectors per item, and the out-of-line
+// call with its double-precision root took half the time of object3d_proc.
+// A float square root of a float equals the double root rounded to float
+// (53 >= 2 * 24 + 2 bits, so the double rounding is exact); the rest is the
+// same arithmetic in the same order. The processing tests check the results
 // against the library's own functions.
 inline void normalize(float v[3])
 {
@@ -33,6 +33,19 @@ inline void cross(const float a[3], const float b[3], float out[3])
     out[0] = a[1] * b[2] - a[2] * b[1];
     out[1] = a[2] * b[0] - a[0] * b[2];
     out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// get_normal_fv inlined: the unit normal of the triangle p1, p2, p3,
+// (p1 - p2) x (p1 - p3) normalised.
+inline void triangle_normal(const float p1[3], const float p2[3], const float p3[3], float normal[3])
+{
+    float a[3], b[3];
+    for (int k = 0; k < 3; k++) {
+        a[k] = p1[k] - p2[k];
+        b[k] = p1[k] - p3[k];
+    }
+    cross(a, b, normal);
+    normalize(normal);
 }
 
 // Calls `visit(polygon, vertices)` for every polygon of every surface in list order.
@@ -110,8 +123,8 @@ void object3d_calculate_normals(t_object3d *object)
         vector3_set_f(vertices[i].normal_vector, 0, 0, 0);
     for_each_polygon(object, [](const t_object3d_polygon &polygon, t_object3d_vertex *v) {
         float normal[3];
-        get_normal_fv(v[polygon.vertex_indices[0]].coords, v[polygon.vertex_indices[1]].coords,
-                      v[polygon.vertex_indices[2]].coords, normal);
+        triangle_normal(v[polygon.vertex_indices[0]].coords, v[polygon.vertex_indices[1]].coords,
+                        v[polygon.vertex_indices[2]].coords, normal);
         add_to_corners<&t_object3d_vertex::normal_vector>(polygon, v, normal);
     });
 }
