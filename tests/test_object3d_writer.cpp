@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <fstream>
 #include <string>
 
@@ -171,4 +174,56 @@ TEST_F(Writer, UnopenableFilesAreSkippedSilently)
         EXPECT_EQ(err, "");
     });
     EXPECT_EQ(out, "");
+}
+
+// The text of every number is that of printf's "%.<n>f" and "%d": exact
+// decimal expansions, ties to even, signed zeros, infinities and NaNs, huge
+// and tiny values, and any precision.
+TEST_F(Writer, NumbersAreWrittenExactlyAsPrintfWritesThem)
+{
+    std::vector<float> values = {0.0f, -0.0f, 0.5f, 1.5f, 2.5f, -2.5f, 0.125f, 0.375f, 1e-7f, -1e-30f,
+                                 FLT_MIN, FLT_TRUE_MIN, FLT_MAX, -FLT_MAX, 16777216.0f, 123456.789f,
+                                 INFINITY, -INFINITY, NAN, -NAN, 0.1f, 2.0f / 3.0f, 9.5f, 0.05f};
+    std::mt19937 random(7);
+    for (int i = 0; i < 600; i++) {
+        uint32_t bits = random();
+        float value;
+        memcpy(&value, &bits, sizeof value);
+        values.push_back(i % 2 ? value : std::ldexp(float(random() % 100000), -int(random() % 24)));
+    }
+    while (values.size() % 3)
+        values.push_back(1);
+    for (size_t i = 0; i < values.size(); i += 3) {
+        int32_t v = object3d_add_vertex(object);
+        object3d_set_vertex_coords(object, v, &values[i]);
+        object3d_set_vertex_texture_coords(object, v, &values[i + 1]);
+        object3d_set_vertex_normal(object, v, &values[i]);
+    }
+    int32_t s = add_surface(object, 0);
+    add_triangle(object, s, 0, 2147483646, -1); // one-based: 1, 2147483647, 0
+    add_segment(object, s, int32_t(0x80000000u), 41);
+    for (int precision : {0, 1, 2, 3, 6, 8, 9, 12, 20, 60}) {
+        std::string expected;
+        char line[1024];
+        const auto *vertices = static_cast<const t_object3d_vertex *>(object->vertices.buffer);
+        const uint64_t count = object->vertices.items_count;
+        for (uint64_t i = 0; i < count; i++) {
+            const float *c = vertices[i].coords;
+            snprintf(line, sizeof line, "v %.*f %.*f %.*f\n", precision, c[0], precision, c[1], precision, c[2]);
+            expected += line;
+        }
+        for (uint64_t i = 0; i < count; i++) {
+            const float *t = vertices[i].texture_coords;
+            snprintf(line, sizeof line, "vt %.*f %.*f\n", precision, t[0], precision, t[1]);
+            expected += line;
+        }
+        for (uint64_t i = 0; i < count; i++) {
+            const float *n = vertices[i].normal_vector;
+            snprintf(line, sizeof line, "vn %.*f %.*f %.*f\n", precision, n[0], precision, n[1], precision, n[2]);
+            expected += line;
+        }
+        expected += "usemtl default\nf 1/1/1 2147483647/2147483647/2147483647 0/0/0\n"
+                    "l -2147483647/-2147483647 42/42\n";
+        EXPECT_EQ(write_obj(precision), expected) << "precision " << precision;
+    }
 }

@@ -2,8 +2,12 @@
 #include "internal/object3d.hpp"
 #include "internal/scoped_file.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
 
 namespace {
 
@@ -12,20 +16,79 @@ namespace {
 // which carry no normal).
 int one_based(uint32_t vertex_index) { return static_cast<int>(vertex_index + 1u); }
 
-// "%.<precision>f" for each component of a "v", "vt" or "vn" line.
-struct VertexFormats {
-    char position[64];
-    char texture[64];
-    char normal[64];
-
-    explicit VertexFormats(int32_t precision)
+// The OBJ text goes through a block of its own in large writes, its numbers
+// formatted by std::to_chars, which gives exactly the text of printf's
+// "%.<n>f" and "%d" in the "C" locale, several times faster: a model of a
+// million triangles is a hundred megabytes of numbers.
+class ObjText {
+public:
+    ObjText(FILE *out, int32_t precision)
+        : out_(out),
+          // A negative count has no "%.<n>f" form; it counts as 0.
+          decimals_(precision < 0 ? 0 : precision), block_(new char[kBlockSize]), capacity_(kBlockSize)
     {
-        // A negative count would leave "%.-1f", which is no format at all.
-        int decimals = precision < 0 ? 0 : precision;
-        snprintf(position, sizeof position, "v %%.%df %%.%df %%.%df\n", decimals, decimals, decimals);
-        snprintf(texture, sizeof texture, "vt %%.%df %%.%df\n", decimals, decimals);
-        snprintf(normal, sizeof normal, "vn %%.%df %%.%df %%.%df\n", decimals, decimals, decimals);
     }
+    ~ObjText() { flush(); }
+    ObjText(const ObjText &) = delete;
+    ObjText &operator=(const ObjText &) = delete;
+
+    void text(std::string_view s)
+    {
+        char *at = room(s.size());
+        memcpy(at, s.data(), s.size());
+        used_ += s.size();
+    }
+    void character(char c) { *room(1) = c, used_++; }
+    // " %.<decimals>f" for each value, then a line end.
+    void numbers(const float *values, int count)
+    {
+        for (int i = 0; i < count; i++) {
+            character(' ');
+            // Sign, the 39 digits of the largest float, the point, the decimals.
+            size_t size = 48 + size_t(decimals_);
+            char *at = room(size);
+            used_ += size_t(std::to_chars(at, at + size, double(values[i]), std::chars_format::fixed, decimals_).ptr - at);
+        }
+        character('\n');
+    }
+    // "<index>/<index>" with the index `repeat` times.
+    void corner(int index, int repeat)
+    {
+        char digits[16];
+        size_t length = size_t(std::to_chars(digits, digits + sizeof digits, index).ptr - digits);
+        for (int i = 0; i < repeat; i++) {
+            if (i > 0)
+                character('/');
+            text(std::string_view(digits, length));
+        }
+    }
+    void flush()
+    {
+        fwrite(block_.get(), 1, used_, out_);
+        used_ = 0;
+    }
+
+private:
+    static constexpr size_t kBlockSize = size_t(1) << 20;
+
+    // At least `size` free bytes at the end of the block.
+    char *room(size_t size)
+    {
+        if (capacity_ - used_ < size) {
+            flush();
+            if (capacity_ < size) {
+                block_.reset(new char[size]);
+                capacity_ = size;
+            }
+        }
+        return block_.get() + used_;
+    }
+
+    FILE *out_;
+    int decimals_;
+    std::unique_ptr<char[]> block_;
+    size_t capacity_;
+    size_t used_ = 0;
 };
 
 const char *usemtl_name(const t_object3d *object, const t_object3d_surface &surface)
@@ -37,50 +100,71 @@ const char *usemtl_name(const t_object3d *object, const t_object3d_surface &surf
     return name ? name : "default";
 }
 
-void write_vertices(FILE *out, const t_object3d *object, int32_t precision)
+// One "v" line per vertex, then one "vt" line per vertex, then one "vn".
+void write_vertices(ObjText &out, const t_object3d *object)
 {
-    const VertexFormats formats(precision);
     const t_object3d_vertex *vertices = object3d_vertices(object);
     uint64_t count = object->vertices.items_count;
-    for (uint64_t i = 0; i < count; i++)
-        fprintf(out, formats.position, vertices[i].coords[0], vertices[i].coords[1], vertices[i].coords[2]);
-    for (uint64_t i = 0; i < count; i++)
-        fprintf(out, formats.texture, vertices[i].texture_coords[0], vertices[i].texture_coords[1]);
-    for (uint64_t i = 0; i < count; i++)
-        fprintf(out, formats.normal, vertices[i].normal_vector[0], vertices[i].normal_vector[1],
-                vertices[i].normal_vector[2]);
+    for (uint64_t i = 0; i < count; i++) {
+        out.character('v');
+        out.numbers(vertices[i].coords, 3);
+    }
+    for (uint64_t i = 0; i < count; i++) {
+        out.text("vt");
+        out.numbers(vertices[i].texture_coords, 2);
+    }
+    for (uint64_t i = 0; i < count; i++) {
+        out.text("vn");
+        out.numbers(vertices[i].normal_vector, 3);
+    }
 }
 
-void write_surface(FILE *out, const t_object3d *object, const t_object3d_surface &surface)
+// "f a/a/a b/b/b c/c/c" or "l a/a b/b" with one-based indices.
+template <size_t N>
+void write_element(ObjText &out, char keyword, const uint32_t (&vertex_indices)[N], int repeat)
 {
-    fprintf(out, "usemtl %s\n", usemtl_name(object, surface));
+    out.character(keyword);
+    for (uint32_t vertex_index : vertex_indices) {
+        out.character(' ');
+        out.corner(one_based(vertex_index), repeat);
+    }
+    out.character('\n');
+}
+
+void write_surface(ObjText &out, const t_object3d *object, const t_object3d_surface &surface)
+{
+    out.text("usemtl ");
+    out.text(usemtl_name(object, surface));
+    out.character('\n');
     const t_object3d_polygon *polygons = object3d_polygons(&surface);
-    for (uint64_t p = 0; p < surface.polygons.items_count; p++) {
-        int a = one_based(polygons[p].vertex_indices[0]);
-        int b = one_based(polygons[p].vertex_indices[1]);
-        int c = one_based(polygons[p].vertex_indices[2]);
-        fprintf(out, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c);
-    }
+    for (uint64_t p = 0; p < surface.polygons.items_count; p++)
+        write_element(out, 'f', polygons[p].vertex_indices, 3);
     const t_object3d_line *lines = object3d_lines(&surface);
-    for (uint64_t l = 0; l < surface.lines.items_count; l++) {
-        int a = one_based(lines[l].vertex_indices[0]);
-        int b = one_based(lines[l].vertex_indices[1]);
-        fprintf(out, "l %d/%d %d/%d\n", a, a, b, b);
-    }
+    for (uint64_t l = 0; l < surface.lines.items_count; l++)
+        write_element(out, 'l', lines[l].vertex_indices, 2);
 }
 
 void object3d_write_object(const t_object3d *object, const char *object_filename, const char *material_filename,
                            int32_t precision)
 {
-    glint::ScopedFile out(object_filename, "w");
-    if (!out)
+    glint::ScopedFile file(object_filename, "w");
+    if (!file)
         return;
-    if (material_filename)
-        fprintf(out.get(), "mtllib %s\n", material_filename);
-    write_vertices(out.get(), object, precision);
-    const t_object3d_surface *surfaces = object3d_surfaces(object);
-    for (uint64_t s = 0; s < object->surfaces.items_count; s++)
-        write_surface(out.get(), object, surfaces[s]);
+    try {
+        ObjText out(file.get(), precision);
+        if (material_filename) {
+            out.text("mtllib ");
+            out.text(material_filename);
+            out.character('\n');
+        }
+        write_vertices(out, object);
+        const t_object3d_surface *surfaces = object3d_surfaces(object);
+        for (uint64_t s = 0; s < object->surfaces.items_count; s++)
+            write_surface(out, object, surfaces[s]);
+    } catch (const std::bad_alloc &) {
+        // Only an absurd precision needs more than the block: the file then
+        // ends where the memory did, as with any other failed write.
+    }
 }
 
 // The text after the last '/', as GNU basename() gives it.
