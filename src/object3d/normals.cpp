@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -104,13 +105,17 @@ bool is_empty(const t_object3d_surface &surface)
     return surface.polygons.items_count == 0 && surface.lines.items_count == 0;
 }
 
-bool is_used(const t_object3d *object, int32_t material_index)
+// How many surfaces use each material, by material index.
+std::vector<uint32_t> material_uses(const t_object3d *object)
 {
+    std::vector<uint32_t> uses(object->materials.items_count);
     const t_object3d_surface *surfaces = object3d_surfaces(object);
-    for (uint64_t s = 0; s < object->surfaces.items_count; s++)
-        if (surfaces[s].material_index == material_index)
-            return true;
-    return false;
+    for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
+        int32_t m = surfaces[s].material_index;
+        if (m >= 0 && uint64_t(m) < uses.size())
+            uses[m]++;
+    }
+    return uses;
 }
 
 } // namespace
@@ -135,8 +140,11 @@ void object3d_mini(t_object3d *object)
     for (int32_t s = int32_t(object->surfaces.items_count) - 1; s >= 0; s--)
         if (is_empty(object3d_surfaces(object)[s]))
             object3d_delete_surface(object, s);
+    // Deleting material m renumbers only the surfaces of later materials, so
+    // the counts of the earlier ones stay valid going down.
+    std::vector<uint32_t> uses = material_uses(object);
     for (int32_t m = int32_t(object->materials.items_count) - 1; m >= 0; m--)
-        if (!is_used(object, m))
+        if (uses[m] == 0)
             object3d_delete_material(object, m);
 }
 

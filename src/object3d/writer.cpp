@@ -47,7 +47,8 @@ public:
             // Sign, the 39 digits of the largest float, the point, the decimals.
             size_t size = 48 + size_t(decimals_);
             char *at = room(size);
-            used_ += size_t(std::to_chars(at, at + size, double(values[i]), std::chars_format::fixed, decimals_).ptr - at);
+            char *end = std::to_chars(at, at + size, double(values[i]), std::chars_format::fixed, decimals_).ptr;
+            used_ += size_t(end - at);
         }
         character('\n');
     }
