@@ -335,19 +335,27 @@ inline const char *scan_float_general(const char *p, float *out)
     const int integer_digits = leading_digits(group);
     if (integer_digits == 8)
         return scan_float_general(text, out);
-    uint64_t mantissa = integer_digits ? group_value(group, integer_digits) : 0;
     p += integer_digits;
     int fraction_digits = 0;
+    uint64_t mantissa;
     if (*p == '.') {
-        group = load_group(++p);
-        fraction_digits = leading_digits(group);
+        const uint64_t fraction = load_group(++p);
+        fraction_digits = leading_digits(fraction);
         if (fraction_digits == 8)
             return scan_float_general(text, out);
-        if (fraction_digits) {
+        p += fraction_digits;
+        if (integer_digits + fraction_digits <= 8) {
+            // Both runs as one group: the integer digits, then the fraction's.
+            const uint64_t integer = group & ((uint64_t(1) << (8 * integer_digits)) - 1);
+            const int digits = integer_digits + fraction_digits;
+            mantissa = digits ? group_value(integer | fraction << (8 * integer_digits), digits) : 0;
+        } else {
             static constexpr uint32_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-            mantissa = mantissa * kScales[fraction_digits] + group_value(group, fraction_digits);
-            p += fraction_digits;
+            mantissa = uint64_t(group_value(group, integer_digits)) * kScales[fraction_digits] +
+                       group_value(fraction, fraction_digits);
         }
+    } else {
+        mantissa = integer_digits ? group_value(group, integer_digits) : 0;
     }
     const char next = to_lower(*p);
     if (integer_digits + fraction_digits == 0 || next == 'e' || next == 'x')
