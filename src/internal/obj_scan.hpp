@@ -326,7 +326,7 @@ inline const char *scan_float_general(const char *p, float *out)
 // digits before and after the point) in one pass; everything else
 // (exponents, longer runs of digits, hexadecimal, inf and nan, a bare sign or
 // point) goes through scan_float_general.
-inline const char *scan_float(const char *text, float *out)
+[[gnu::always_inline]] inline const char *scan_float(const char *text, float *out)
 {
     const char *p = skip_space(text);
     const bool negative = *p == '-';

@@ -93,6 +93,19 @@ public:
 
     void read_piece(const char *piece)
     {
+        // The lines that make up nearly all of a model, keyword first on the
+        // line, before the general word split.
+        if (scan::is_space(piece[1])) {
+            if (piece[0] == 'f')
+                return read_f(piece + 1);
+            if (piece[0] == 'v')
+                return read_position(piece + 1);
+        } else if (piece[0] == 'v' && scan::is_space(piece[2])) {
+            if (piece[1] == 't')
+                return read_texture_coords(piece + 2);
+            if (piece[1] == 'n')
+                return read_normal(piece + 2);
+        }
         const char *token;
         const char *argument = scan::scan_token(piece, &token);
         if (!argument)
