@@ -1,14 +1,11 @@
 // Vertex normals, the clean-up of empty surfaces and unused materials,
 // tangents and the opaque-first order of surfaces.
-#include "mathext.h"
 #include "object3d.h"
 #include "object3d_test.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -190,113 +187,4 @@ TEST_F(Processing, ASurfaceWithoutAMaterialKeepsItsPlaceInTheOrder)
     add_surfaces_with_alphas({1.0f});
     object3d_proc(object);
     EXPECT_EQ(surface_materials(), (std::vector<int32_t>{2, 0, 7, 1}));
-}
-
-namespace {
-
-// The processing written out step by step with the math library's own
-// vector functions, on copies of the vertices.
-std::vector<t_object3d_vertex> reference_proc(const t_object3d *object)
-{
-    const auto *source = static_cast<const t_object3d_vertex *>(object->vertices.buffer);
-    std::vector<t_object3d_vertex> v(source, source + object->vertices.items_count);
-    for (t_object3d_vertex &vertex : v) {
-        vector3_normalize_fv(vertex.normal_vector);
-        vector3_set_f(vertex.tangent_vector, 0, 0, 0);
-    }
-    const auto *surfaces = static_cast<const t_object3d_surface *>(object->surfaces.buffer);
-    for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
-        const auto *polygons = static_cast<const t_object3d_polygon *>(surfaces[s].polygons.buffer);
-        for (uint64_t p = 0; p < surfaces[s].polygons.items_count; p++) {
-            const uint32_t *c = polygons[p].vertex_indices;
-            float e1[3], e2[3], u[3];
-            vector3_sub_fv(v[c[1]].coords, v[c[0]].coords, e1);
-            vector3_sub_fv(v[c[2]].coords, v[c[0]].coords, e2);
-            float d1 = v[c[1]].texture_coords[1] - v[c[0]].texture_coords[1];
-            float d2 = v[c[2]].texture_coords[1] - v[c[0]].texture_coords[1];
-            for (int k = 0; k < 3; k++)
-                u[k] = d2 * e1[k] - d1 * e2[k];
-            vector3_normalize_fv(u);
-            for (int corner = 0; corner < 3; corner++)
-                vector3_add_fv(v[c[corner]].tangent_vector, u, v[c[corner]].tangent_vector);
-        }
-    }
-    for (t_object3d_vertex &vertex : v) {
-        float w[3];
-        vector3_vector_product_fv(vertex.normal_vector, vertex.tangent_vector, w);
-        vector3_vector_product_fv(w, vertex.normal_vector, vertex.tangent_vector);
-        vector3_normalize_fv(vertex.tangent_vector);
-    }
-    return v;
-}
-
-// The same as calculated with the math library's own vector functions.
-std::vector<t_object3d_vertex> reference_normals(const t_object3d *object)
-{
-    const auto *source = static_cast<const t_object3d_vertex *>(object->vertices.buffer);
-    std::vector<t_object3d_vertex> v(source, source + object->vertices.items_count);
-    for (t_object3d_vertex &vertex : v)
-        vector3_set_f(vertex.normal_vector, 0, 0, 0);
-    const auto *surfaces = static_cast<const t_object3d_surface *>(object->surfaces.buffer);
-    for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
-        const auto *polygons = static_cast<const t_object3d_polygon *>(surfaces[s].polygons.buffer);
-        for (uint64_t p = 0; p < surfaces[s].polygons.items_count; p++) {
-            const uint32_t *c = polygons[p].vertex_indices;
-            float n[3];
-            get_normal_fv(v[c[0]].coords, v[c[1]].coords, v[c[2]].coords, n);
-            for (int corner = 0; corner < 3; corner++)
-                vector3_add_fv(v[c[corner]].normal_vector, n, v[c[corner]].normal_vector);
-        }
-    }
-    return v;
-}
-
-// Vertices of all sizes from tiny to large, so that the tolerance and flush
-// rules and degenerate triangles all come up, in three surfaces.
-void add_random_mesh(t_object3d *object)
-{
-    std::mt19937 random(4);
-    auto value = [&] {
-        float magnitude = std::pow(10.0f, std::uniform_real_distribution<float>(-6, 2)(random));
-        return std::uniform_int_distribution<int>(0, 1)(random) ? magnitude : -magnitude;
-    };
-    const int vertex_count = 300;
-    for (int i = 0; i < vertex_count; i++) {
-        int32_t v = add_vertex_at(object, value(), value(), value());
-        const float uv[2] = {value(), i % 7 == 0 ? 0.5f : value()};
-        const float normal[3] = {value(), i % 5 == 0 ? 0.0f : value(), value()};
-        object3d_set_vertex_texture_coords(object, v, uv);
-        object3d_set_vertex_normal(object, v, normal);
-    }
-    std::uniform_int_distribution<int32_t> corner(0, vertex_count - 1);
-    for (int s = 0; s < 3; s++) {
-        int32_t surface = add_surface(object, 0);
-        for (int p = 0; p < 400; p++)
-            add_triangle(object, surface, corner(random), corner(random), p % 11 == 0 ? 0 : corner(random));
-    }
-    add_material(object);
-}
-
-bool same_bits(const t_object3d *object, const std::vector<t_object3d_vertex> &expected)
-{
-    return object->vertices.items_count == expected.size() &&
-           memcmp(object->vertices.buffer, expected.data(), expected.size() * sizeof(t_object3d_vertex)) == 0;
-}
-
-} // namespace
-
-TEST_F(Processing, NormalsAndTangentsAreBitForBitThoseOfTheMathLibrary)
-{
-    add_random_mesh(object);
-    std::vector<t_object3d_vertex> expected = reference_proc(object);
-    object3d_proc(object);
-    EXPECT_TRUE(same_bits(object, expected));
-}
-
-TEST_F(Processing, CalculatedNormalsAreBitForBitThoseOfTheMathLibrary)
-{
-    add_random_mesh(object);
-    std::vector<t_object3d_vertex> expected = reference_normals(object);
-    object3d_calculate_normals(object);
-    EXPECT_TRUE(same_bits(object, expected));
 }

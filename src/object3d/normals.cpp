@@ -9,46 +9,6 @@
 
 namespace {
 
-// vector3_normalize_fv, bit for bit, inlined: the passes over the vertices
-// and triangles normalise one or two vectors per item, and the out-of-line
-// call with its double-precision root took half the time of object3d_proc.
-// A float square root of a float equals the double root rounded to float
-// (53 >= 2 * 24 + 2 bits, so the double rounding is exact); the rest is the
-// same arithmetic in the same order. The processing tests check the results
-// against the library's own functions.
-inline void normalize(float v[3])
-{
-    constexpr float kTolerance = 1e-4f;
-    float length = std::sqrt((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]);
-    if (length < kTolerance)
-        length = 1.0f;
-    for (int i = 0; i < 3; i++)
-        v[i] /= length;
-    for (int i = 0; i < 3; i++)
-        v[i] = std::fabs(v[i]) < kTolerance ? 0.0f : v[i];
-}
-
-// Right-handed cross product into a third vector.
-inline void cross(const float a[3], const float b[3], float out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-// get_normal_fv inlined: the unit normal of the triangle p1, p2, p3,
-// (p1 - p2) x (p1 - p3) normalised.
-inline void triangle_normal(const float p1[3], const float p2[3], const float p3[3], float normal[3])
-{
-    float a[3], b[3];
-    for (int k = 0; k < 3; k++) {
-        a[k] = p1[k] - p2[k];
-        b[k] = p1[k] - p3[k];
-    }
-    cross(a, b, normal);
-    normalize(normal);
-}
-
 // Calls `visit(polygon, vertices)` for every polygon of every surface in list order.
 template <typename Visit>
 void for_each_polygon(t_object3d *object, Visit visit)
@@ -68,8 +28,7 @@ void add_to_corners(const t_object3d_polygon &polygon, t_object3d_vertex *vertic
 {
     for (uint32_t corner : polygon.vertex_indices) {
         float *sum = vertices[corner].*member;
-        for (int k = 0; k < 3; k++)
-            sum[k] += value[k];
+        vector3_add_fv(sum, value, sum);
     }
 }
 
@@ -80,13 +39,14 @@ void triangle_tangent(const t_object3d_polygon &polygon, const t_object3d_vertex
     const t_object3d_vertex &a = vertices[polygon.vertex_indices[0]];
     const t_object3d_vertex &b = vertices[polygon.vertex_indices[1]];
     const t_object3d_vertex &c = vertices[polygon.vertex_indices[2]];
+    float e1[3], e2[3];
+    vector3_sub_fv(b.coords, a.coords, e1);
+    vector3_sub_fv(c.coords, a.coords, e2);
     float d1 = b.texture_coords[1] - a.texture_coords[1];
     float d2 = c.texture_coords[1] - a.texture_coords[1];
-    for (int k = 0; k < 3; k++) {
-        float e1 = b.coords[k] - a.coords[k], e2 = c.coords[k] - a.coords[k];
-        u[k] = d2 * e1 - d1 * e2;
-    }
-    normalize(u);
+    for (int k = 0; k < 3; k++)
+        u[k] = d2 * e1[k] - d1 * e2[k];
+    vector3_normalize_fv(u);
 }
 
 // The diffuse alpha of the surface's material; NaN (never exchanged) for a
@@ -128,8 +88,8 @@ void object3d_calculate_normals(t_object3d *object)
         vector3_set_f(vertices[i].normal_vector, 0, 0, 0);
     for_each_polygon(object, [](const t_object3d_polygon &polygon, t_object3d_vertex *v) {
         float normal[3];
-        triangle_normal(v[polygon.vertex_indices[0]].coords, v[polygon.vertex_indices[1]].coords,
-                        v[polygon.vertex_indices[2]].coords, normal);
+        get_normal_fv(v[polygon.vertex_indices[0]].coords, v[polygon.vertex_indices[1]].coords,
+                      v[polygon.vertex_indices[2]].coords, normal);
         add_to_corners<&t_object3d_vertex::normal_vector>(polygon, v, normal);
     });
 }
@@ -154,7 +114,7 @@ void object3d_proc(t_object3d *object)
     t_object3d_vertex *vertices = object3d_vertices(object);
     uint64_t vertex_count = object->vertices.items_count;
     for (uint64_t i = 0; i < vertex_count; i++) {
-        normalize(vertices[i].normal_vector);
+        vector3_normalize_fv(vertices[i].normal_vector);
         vector3_set_f(vertices[i].tangent_vector, 0, 0, 0);
     }
     for_each_polygon(object, [](const t_object3d_polygon &polygon, t_object3d_vertex *v) {
@@ -166,9 +126,9 @@ void object3d_proc(t_object3d *object)
     // (n x t) x n = t - (n.t) n, the tangent without its normal part.
     for (uint64_t i = 0; i < vertex_count; i++) {
         float w[3];
-        cross(vertices[i].normal_vector, vertices[i].tangent_vector, w);
-        cross(w, vertices[i].normal_vector, vertices[i].tangent_vector);
-        normalize(vertices[i].tangent_vector);
+        vector3_vector_product_fv(vertices[i].normal_vector, vertices[i].tangent_vector, w);
+        vector3_vector_product_fv(w, vertices[i].normal_vector, vertices[i].tangent_vector);
+        vector3_normalize_fv(vertices[i].tangent_vector);
     }
     // Opaque first: largest diffuse alpha first, by exchanges.
     t_object3d_surface *surfaces = object3d_surfaces(object);
