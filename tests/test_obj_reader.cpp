@@ -331,3 +331,39 @@ TEST_F(ObjReaderTest, PathsLongerThanTheLineBufferAreHandledWhole)
     EXPECT_EQ(std::string(object3d_get_material_name(object_, 0)), long_name);
     EXPECT_EQ(std::string(property(0, OBJ_KA).texture_filename), directory + "/" + long_name + ".tga");
 }
+
+// Out of memory for real, at many points of a load: whatever list cannot
+// grow, the object that comes back is consistent, and no polygon refers to a
+// vertex that was never made.
+TEST(ObjReaderMemory, ExhaustionLeavesNoPolygonWithoutItsVertices)
+{
+    if (!glint_test::AddressSpaceCeiling::supported())
+        GTEST_SKIP() << "the address-space limit does not work under AddressSanitizer";
+    glint_test::TempDir dir;
+    std::string text;
+    const int faces = 60000;
+    for (int i = 0; i < faces + 2; ++i)
+        text += "v " + std::to_string(i) + " 1 2\n";
+    for (int i = 1; i <= faces; ++i)
+        text += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
+    const std::string path = dir.write("model.obj", text);
+    for (size_t headroom_mib : {1, 2, 3, 4, 6, 8, 12}) {
+        t_object3d *object;
+        {
+            glint_test::AddressSpaceCeiling ceiling(headroom_mib << 20);
+            object = object3d_load_from_obj_file(path.c_str(), 0);
+        }
+        if (!object)
+            continue;
+        const auto *records = static_cast<const t_object3d_iset *>(object->cached_iv.buffer);
+        for (uint64_t i = 0; i < object->cached_iv.items_count; ++i)
+            ASSERT_LT(static_cast<uint64_t>(records[i].vi), object->vertices.items_count) << headroom_mib;
+        for (uint64_t s = 0; s < object->surfaces.items_count; ++s) {
+            const t_object3d_surface &surface = object3d_surfaces(object)[s];
+            for (uint64_t p = 0; p < surface.polygons.items_count; ++p)
+                for (uint32_t v : object3d_polygons(&surface)[p].vertex_indices)
+                    ASSERT_LT(v, object->vertices.items_count) << headroom_mib;
+        }
+        object3d_free(object);
+    }
+}
