@@ -101,11 +101,12 @@ void text_projection(float *projection, float unit_size)
     glGetIntegerv(GL_VIEWPORT, viewport);
     const float width = float(viewport[2]);
     const float height = float(viewport[3]);
+    // A viewport with a side of 0 keeps unit_size on both axes.
     float right = unit_size;
     float top = unit_size;
     if (viewport[2] > 0 && viewport[2] < viewport[3])
         top = height * unit_size / width;
-    else if (viewport[3] > 0)
+    else if (viewport[2] > 0 && viewport[3] > 0)
         right = width * unit_size / height;
     get_ortho_matrix(projection, 0.0f, right, 0.0f, top, 0.0f, unit_size);
 }

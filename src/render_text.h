@@ -51,7 +51,8 @@ GLINT_API uint8_t init_draw_text(void);
  * Units: the viewport's lower-left corner is the origin, y points up, and
  * its shorter side spans (14 / size) * 400 units; at size 14 on a viewport
  * whose shorter side is 400 pixels one font pixel is one screen pixel, and
- * the text grows in proportion to `size`. Points are 1.2 pixels wide below
+ * the text grows in proportion to `size`; a viewport with a side of 0 gets
+ * that span on both axes. Points are 1.2 pixels wide below
  * size 11.9, 1.45 from 11.9 up to 14, and 1.5 from 14 on.
  *
  * A null or empty text, or a size that is not positive (0, negative or NaN),

@@ -154,6 +154,28 @@ TEST_F(DrawText, GlyphPixelsLandWhereTheViewportAndSizePutThem)
     }
 }
 
+TEST_F(DrawText, ProjectionSpansUnitSizeOnTheShorterSideOrOnBothWhenASideIsZero)
+{
+    struct Case {
+        int viewport_width, viewport_height;
+        float right, top; // the projected extent in text units at size 14
+    };
+    const Case cases[] = {
+        {400, 200, 800.0f, 400.0f}, {200, 400, 400.0f, 800.0f}, {0, 100, 400.0f, 400.0f},
+        {100, 0, 400.0f, 400.0f},   {0, 0, 400.0f, 400.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "viewport " << c.viewport_width << "x" << c.viewport_height);
+        glViewport(0, 0, c.viewport_width, c.viewport_height);
+        draw_text(0.0f, 0.0f, "A", 14.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+        GLfloat uploaded[16] = {};
+        glGetUniformfv(engine_program[1], glGetUniformLocation(engine_program[1], "u_mvp_matrix"), uploaded);
+        EXPECT_FLOAT_EQ(uploaded[0], 2.0f / c.right);
+        EXPECT_FLOAT_EQ(uploaded[5], 2.0f / c.top);
+        EXPECT_FLOAT_EQ(uploaded[10], -2.0f / 400.0f);
+    }
+}
+
 TEST_F(DrawText, AlphaBlendsOnlyWhereTheHostEnabledBlending)
 {
     glViewport(0, 0, 400, 400);
