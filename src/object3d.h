@@ -149,7 +149,7 @@ typedef struct t_object3d {
  * - When memory runs out while a corner's record or vertex is added, the
  *   corner is left out: no polygon or line refers to it.
  * Files of 4 MiB and more get address space for their lists reserved up
- * front (about five times the file size, touched only as far as used) and
+ * front (four to eight times the file size, touched only as far as used) and
  * trimmed afterwards to the capacities that growing one item at a time would
  * have given; where the reservation is refused the lists simply grow. */
 GLINT_API t_object3d *object3d_load_from_obj_file(const char *filename, uint8_t do_calculation_of_normals);
