@@ -269,23 +269,6 @@ GLINT_API void object3d_mini(t_object3d *object);
  * the next object3d_mini) is never exchanged. Keeps the GPU copies. */
 GLINT_API void object3d_proc(t_object3d *object);
 
-/* ---- Welding and cache-order sorting ----------------------------------------- */
-
-/* 1 when vertices vi and vj have positions and texture coordinates equal
- * within `eps` (strictly) and normals whose scalar product is at least `dot`,
- * else 0. Indices unchecked. */
-GLINT_API int32_t object3d_compare_vertices(const t_object3d *object, int32_t vi, int32_t vj, float eps, float dot);
-/* Every polygon and line index equal to `vi` becomes `vj`. */
-GLINT_API void object3d_replace_vertex(t_object3d *object, int32_t vi, int32_t vj);
-/* Merges every vertex into the first earlier vertex that compares equal;
- * `verbose` has no effect. */
-GLINT_API void object3d_uniq(t_object3d *object, float eps, float dot, int32_t verbose);
-/* Reorders every surface's triangles for a FIFO vertex cache of `qc` entries. */
-GLINT_API void object3d_sort(t_object3d *object, int32_t qc);
-/* Cache misses per triangle of the current order for a FIFO cache of `qc`
- * entries, each surface starting cold. */
-GLINT_API float object3d_acmr(const t_object3d *object, int32_t qc);
-
 /* ---- GPU buffers and drawing -------------------------------------------------
  *
  * Vertex buffer: the vertex list as it lies, stride 44; tangent (3 floats,
