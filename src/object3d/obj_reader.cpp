@@ -29,7 +29,7 @@ namespace glint {
 namespace {
 
 // Line records carry this smoothing group and normal index, which no face
-// corner is allowed to match (see face_corner_reuses).
+// corner is allowed to match (see record_corner).
 constexpr int32_t kLineCornerMark = INT32_MIN;
 
 // The model's files are read in blocks of this size.
