@@ -176,7 +176,8 @@ public:
             return;
         reference_add_surface(o_);
         reference_add_material(o_);
-        std::vector<char> directory(filename, filename + strlen(filename) + 2);
+        std::vector<char> directory(strlen(filename) + 2, '\0'); // "." must fit an empty path
+        memcpy(directory.data(), filename, strlen(filename));
         dirpath(directory.data());
         char material_file[2048] = "";
         for_each_line(file, [&](const char *token, const char *argument) {
