@@ -48,7 +48,8 @@ typedef struct
  * short; the image type is not 2 (run-length-encoded files included); the
  * image has no pixel bytes (width or height 0, or depth below 8); or the file
  * holds fewer bytes than the header's sizes need. The size test comes before
- * any allocation, so a lying header never makes the reader allocate. */
+ * any allocation, so a lying header never makes the reader allocate; it needs
+ * a file whose size can be told, so pipes and FIFOs are refused as well. */
 GLINT_API uint8_t *read_tga(const char *filename, int32_t *width, int32_t *height, int32_t *depth);
 
 /* Reverses the order of the pixel rows of `surface` in place (row i and row

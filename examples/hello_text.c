@@ -1,0 +1,44 @@
+/* The smallest glint host: a window, a line of text, a loop until the window
+ * is closed. `hello_text --frames N` stops after N frames (for scripts). */
+#include "glint.h"
+
+#include <GL/gl.h>
+#include <SDL2/SDL.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static int frames_to_run(int argc, char **argv)
+{
+    if (argc == 3 && strcmp(argv[1], "--frames") == 0)
+        return atoi(argv[2]);
+    return -1; /* until the window is closed */
+}
+
+static int window_closed(void)
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        if (event.type == SDL_QUIT)
+            return 1;
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    int frames = frames_to_run(argc, argv);
+    /* World units = pixels, y up. */
+    if (!init_engine_with_sdl_window(640, 200, "hello glint", 0, 640, 0, 200, -1, 1)) {
+        cleanup_engine();
+        return 1;
+    }
+    for (int frame = 0; frame != frames && !window_closed(); ++frame) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        /* Text is code page 1250 bytes: "Za\xbf\xf3\xb3\xe6" is "Zażółć". */
+        draw_text(20, 120, "Hello, glint! Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1", 20, 1, 1, 1, 1);
+        SDL_GL_SwapWindow(g_window);
+    }
+    cleanup_engine();
+    puts("hello_text: done");
+    return 0;
+}
