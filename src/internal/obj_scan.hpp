@@ -95,8 +95,11 @@ inline int digit_run(uint32_t non_digits, int offset)
     return __builtin_ctz((non_digits >> offset) | 0x100u);
 }
 
+// Between the numbers and words of a line there is mostly one space: that
+// one is stepped over before the general loop, which then tests one byte.
 inline const char *skip_space(const char *p)
 {
+    p += *p == ' ';
     while (is_space(*p))
         ++p;
     return p;
@@ -357,7 +360,9 @@ inline const char *scan_float_general(const char *p, float *out)
     } else {
         mantissa = integer_digits ? group_value(group, integer_digits) : 0;
     }
-    const char next = to_lower(*p);
+    // Either case of 'e' or 'x': only 'E' and 'X' become them when the bit of
+    // lower case is set.
+    const char next = static_cast<char>(*p | 0x20);
     if (integer_digits + fraction_digits == 0 || next == 'e' || next == 'x')
         return scan_float_general(text, out);
     if (mantissa == 0) {
