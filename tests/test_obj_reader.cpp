@@ -145,8 +145,10 @@ TEST_F(ObjReaderTest, SmoothingGroupsSumFaceNormalsAndSeparateVertices)
 
 TEST_F(ObjReaderTest, PolylinesBecomeSegmentsAndKeepClearOfFaceVertices)
 {
-    load(std::string(kSquare) + "vt 0.5 0.5\nl 1 2/1 3\nl 4\nf 1 2 3\n");
-    EXPECT_EQ(lines(), (std::vector<Segment>{{0, 1}, {1, 2}}));
+    load(std::string(kSquare) + "vt 0.5 0.5\nl 1 2/1 3\nl 4\nf 1 2 3\nl 1 3 2/1\n");
+    // The last line takes over the face's vertices of 1 and 3, but not of
+    // 2/1: the most recent corner of position 2 has no texture index.
+    EXPECT_EQ(lines(), (std::vector<Segment>{{0, 1}, {1, 2}, {4, 6}, {6, 7}}));
     EXPECT_EQ(vertex(1).texture_coords[0], 0.5f);
     // Line corners carry values that no face corner matches, so the face
     // makes vertices of its own even for the keys the line used.
