@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -143,8 +145,10 @@ TEST_F(ObjReaderTest, SmoothingGroupsSumFaceNormalsAndSeparateVertices)
 
 TEST_F(ObjReaderTest, PolylinesBecomeSegmentsAndKeepClearOfFaceVertices)
 {
-    load(std::string(kSquare) + "vt 0.5 0.5\nl 1 2/1 3\nl 4\nf 1 2 3\n");
-    EXPECT_EQ(lines(), (std::vector<Segment>{{0, 1}, {1, 2}}));
+    load(std::string(kSquare) + "vt 0.5 0.5\nl 1 2/1 3\nl 4\nf 1 2 3\nl 1 3 2/1\n");
+    // The last line takes over the face's vertices of 1 and 3, but not of
+    // 2/1: the most recent corner of position 2 has no texture index.
+    EXPECT_EQ(lines(), (std::vector<Segment>{{0, 1}, {1, 2}, {4, 6}, {6, 7}}));
     EXPECT_EQ(vertex(1).texture_coords[0], 0.5f);
     // Line corners carry values that no face corner matches, so the face
     // makes vertices of its own even for the keys the line used.
@@ -307,6 +311,37 @@ TEST_F(ObjReaderTest, MapLinesTakeOptionsAndFileNamesWithSpaces)
         EXPECT_EQ(vec3(p.scale), c.scale) << c.line;
         EXPECT_EQ(vec3(p.offset), c.offset) << c.line;
         EXPECT_EQ(p.texture_map.texture, 0u) << c.line;
+    }
+}
+
+// Every map is loaded trilinear, clamped and mipmapped; its rows are flipped
+// exactly when the path contains ".png" (the same PNG named ".jpg" is not).
+TEST_F(ObjReaderTest, MapsAreLoadedMipmappedClampedAndFlippedForPngPaths)
+{
+    const glint_test::Image image = glint_test::Image::pattern(4, 8, 4);
+    glint_test::save_png(image, dir_.file("rows.png"));
+    glint_test::save_png(image, dir_.file("rows.jpg"));
+    load(std::string("mtllib materials.mtl\n") + kSquare + "usemtl m\nf 1 2 3\n",
+         "newmtl m\nmap_Kd rows.png\nmap_Ka rows.jpg\n");
+    for (int p : {OBJ_KD, OBJ_KA}) {
+        SCOPED_TRACE(p);
+        const bool flipped = p == OBJ_KD;
+        glBindTexture(GL_TEXTURE_2D, object3d_get_material_map(object_, 0, p));
+        GLint value = 0;
+        for (auto [name, expected] : {std::pair<GLenum, GLint>{GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR},
+                                      {GL_TEXTURE_MAG_FILTER, GL_LINEAR},
+                                      {GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE},
+                                      {GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE}}) {
+            glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+            EXPECT_EQ(value, expected) << name;
+        }
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 3, GL_TEXTURE_HEIGHT, &value); // 8, 4, 2, 1
+        EXPECT_EQ(value, 1);
+        const std::vector<uint8_t> texels = glint_test::read_texture_rgba(GL_TEXTURE_2D);
+        for (int y = 0; y < image.height; ++y) {
+            const uint8_t *row = image.pixel(0, flipped ? image.height - 1 - y : y);
+            EXPECT_TRUE(std::equal(row, row + 4 * image.width, texels.begin() + 4 * image.width * y)) << y;
+        }
     }
 }
 
