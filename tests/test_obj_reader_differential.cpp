@@ -555,7 +555,7 @@ std::string mutated(std::string text, std::mt19937 &rng)
 
 const char kMaterials[] = "# materials\n"
                           "newmtl red\nKd 1 0 0\nKa 0.1 0.1\nd 0.5\nNs 96\nmap_Kd -clamp on -s 2 2 -o 0.5 0 0 red.png\n"
-                          "newmtl glass\nKd 0.5 0.5 0.5\nTr 0.75\nmap_Ks spec map.tga\nmap_Kn -bm 0.5 n.jpg\n"
+                          "newmtl glass\nKd 0.5 0.5 0.5\nTr 0.75\nmap_Ks shine map.tga\nmap_Kn -bm 0.5 n.jpg\n"
                           "newmtl wood\nKe 0.1 0.2 0.3\nKs 1 1 1\nmap_Ns -s 1e -o 3 wood.jpeg\nmap_Ka photo.PNG\n"
                           "newmtl\nKd 0 1 0\nd 0.25\n";
 
