@@ -448,6 +448,11 @@ inline int scan_face_corner(const char *p, Corner *corner)
                 return static_cast<int>(end + 1 + third - p);
             }
         }
+    } else if (first == 0 && (*q == '\0' || (*q == '\n' && q[1] == '\0'))) {
+        // The end of the line: nothing but white space was left, so no
+        // format converts anything.
+        corner->v = corner->t = corner->n = 0;
+        return 0;
     }
     return scan_face_corner_general(p, corner);
 }
