@@ -473,8 +473,9 @@ inline int scan_line_corner(const char *p, Corner *corner)
 
 // "%f %f ... %f" into up to `count` floats: stops at the first number that
 // does not convert and leaves the remaining values as they are. Returns how
-// many were converted.
-inline int scan_floats(const char *p, float *values, int count)
+// many were converted. Inlined, so that a caller's constant count unrolls
+// the loop.
+[[gnu::always_inline]] inline int scan_floats(const char *p, float *values, int count)
 {
     for (int i = 0; i < count; ++i) {
         p = scan_float(p, &values[i]);
