@@ -22,14 +22,17 @@
 namespace glint {
 
 // The first line feed in [p, p + n), or null. With SSE2 it reads whole groups
-// of 16 bytes, up to 15 bytes past p + n: the caller guarantees they exist.
+// of 32 bytes (most lines fit one or two), up to 31 bytes past p + n: the
+// caller guarantees they exist.
 inline char *find_line_feed(char *p, size_t n)
 {
 #if defined(__SSE2__)
     const __m128i line_feed = _mm_set1_epi8('\n');
-    for (size_t i = 0; i < n; i += 16) {
-        __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, line_feed)));
+    for (size_t i = 0; i < n; i += 32) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 16));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, line_feed))) |
+                              static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, line_feed))) << 16;
         if (mask) {
             size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
             return at < n ? p + at : nullptr;
