@@ -96,11 +96,12 @@ inline int digit_run(uint32_t non_digits, int offset)
 }
 
 // Between the numbers and words of a line there is mostly one space: that
-// one is stepped over before the general loop, which then tests one byte.
+// one is stepped over before the general loop, which then tests one byte
+// (one comparison for the bytes above ' ', none of which is white space).
 inline const char *skip_space(const char *p)
 {
     p += *p == ' ';
-    while (is_space(*p))
+    while (static_cast<unsigned char>(*p) <= ' ' && is_space(*p))
         ++p;
     return p;
 }
