@@ -58,14 +58,16 @@ inline int leading_digits(uint64_t group)
 
 // The value of the first `count` (1..8) digits of a group: the digits are
 // moved to the top bytes, then neighbouring bytes, pairs and quadruples are
-// combined with one multiplication each.
+// combined with one multiplication each. A multiplier holds both factors of
+// a step (10 and 1 << 8 in 2561, 100 and 1 << 16 in 6553601, 10000 and
+// 1 << 32 in 42949672960001), so the combined lane ends up in the upper half
+// that the shift brings down.
 inline uint32_t group_value(uint64_t group, int count)
 {
     uint64_t v = (group - 0x3030303030303030ull) << (8 * (8 - count));
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
-    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
-    return static_cast<uint32_t>(v);
+    v = (v * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+    return static_cast<uint32_t>(((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
 }
 
 // Bit i set when byte i of the 32 bytes at `p` is not a decimal digit.
