@@ -64,7 +64,8 @@ inline int leading_digits(uint64_t group)
 // that the shift brings down.
 inline uint32_t group_value(uint64_t group, int count)
 {
-    uint64_t v = (group - 0x3030303030303030ull) << (8 * (8 - count));
+    // 64 - 8 * count taken modulo 64, as the shift instruction does anyway.
+    uint64_t v = (group - 0x3030303030303030ull) << ((0u - 8u * static_cast<unsigned>(count)) & 63u);
     v = (v * 2561) >> 8;
     v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
     return static_cast<uint32_t>(((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
