@@ -70,16 +70,18 @@ template <class T> T *items(const t_mem_buffer &list) { return static_cast<T *>(
 // negative from the back (-1 is the last entry so far), 0 for none (-1).
 int32_t cache_index(int32_t raw, uint64_t count)
 {
-    if (raw > 0)
+    if (raw > 0) [[likely]]
         return raw - 1;
     if (raw < 0)
         return static_cast<int32_t>(static_cast<int64_t>(count) + raw);
     return -1;
 }
 
+// A negative index widens to a count above any list's, so one comparison
+// covers both ends.
 bool in_cache(int32_t index, const t_mem_buffer &cache)
 {
-    return index >= 0 && static_cast<uint64_t>(index) < cache.items_count;
+    return static_cast<uint64_t>(static_cast<int64_t>(index)) < cache.items_count;
 }
 
 bool is_keyword(const char *token, size_t length, const char *keyword)
