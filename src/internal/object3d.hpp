@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 // ---- Reader records, kept in the object after loading ----------------------
 
@@ -52,6 +53,11 @@ extern const char *const obj_prop_names[OBJ_PROP_COUNT];
 namespace glint {
 [[noreturn]] void object3d_assertion_failed(const char *condition, const char *file, unsigned line,
                                             const char *function);
+
+// Copies between a record's fixed-size float field and a caller's array of
+// the same length; the length comes from the field's type.
+template <size_t N> void copy_floats(float (&to)[N], const float *from) { memcpy(to, from, sizeof to); }
+template <size_t N> void copy_floats(float *to, const float (&from)[N]) { memcpy(to, from, sizeof from); }
 }
 
 // The checks compare signed indices with the unsigned list counts after

@@ -95,7 +95,7 @@ void object3d_get_material_color(const t_object3d *object, int32_t material_inde
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_MATERIAL();
     OBJECT3D_CHECK_PROPERTY();
-    memcpy(color, property_of(object, material_index, property).color, 4 * sizeof(float));
+    glint::copy_floats(color, property_of(object, material_index, property).color);
 }
 
 void object3d_get_material_scale(const t_object3d *object, int32_t material_index, int32_t property,
@@ -104,7 +104,7 @@ void object3d_get_material_scale(const t_object3d *object, int32_t material_inde
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_MATERIAL();
     OBJECT3D_CHECK_PROPERTY();
-    memcpy(scale, property_of(object, material_index, property).scale, 3 * sizeof(float));
+    glint::copy_floats(scale, property_of(object, material_index, property).scale);
 }
 
 void object3d_get_material_offset(const t_object3d *object, int32_t material_index, int32_t property,
@@ -113,7 +113,7 @@ void object3d_get_material_offset(const t_object3d *object, int32_t material_ind
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_MATERIAL();
     OBJECT3D_CHECK_PROPERTY();
-    memcpy(offset, property_of(object, material_index, property).offset, 3 * sizeof(float));
+    glint::copy_floats(offset, property_of(object, material_index, property).offset);
 }
 
 // ---- Setters -------------------------------------------------------------------
@@ -132,7 +132,7 @@ void object3d_set_material_color(t_object3d *object, int32_t material_index, int
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_MATERIAL();
     OBJECT3D_CHECK_PROPERTY_INDEX();
-    memcpy(property_of(object, material_index, property_index).color, c, 4 * sizeof(float));
+    glint::copy_floats(property_of(object, material_index, property_index).color, c);
 }
 
 void object3d_set_material_scale(t_object3d *object, int32_t material_index, int32_t property_index,
@@ -141,7 +141,7 @@ void object3d_set_material_scale(t_object3d *object, int32_t material_index, int
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_MATERIAL();
     OBJECT3D_CHECK_PROPERTY_INDEX();
-    memcpy(property_of(object, material_index, property_index).scale, s, 3 * sizeof(float));
+    glint::copy_floats(property_of(object, material_index, property_index).scale, s);
 }
 
 void object3d_set_material_offset(t_object3d *object, int32_t material_index, int32_t property_index,
@@ -150,7 +150,7 @@ void object3d_set_material_offset(t_object3d *object, int32_t material_index, in
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_MATERIAL();
     OBJECT3D_CHECK_PROPERTY_INDEX();
-    memcpy(property_of(object, material_index, property_index).offset, offset, 3 * sizeof(float));
+    glint::copy_floats(property_of(object, material_index, property_index).offset, offset);
 }
 
 void object3d_set_material_option(t_object3d *object, int32_t material_index, int32_t property_index,

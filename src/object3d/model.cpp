@@ -252,27 +252,11 @@ void object3d_delete_material(t_object3d *object, int32_t material_index)
 
 // ---- Vertex values -----------------------------------------------------------
 
-namespace {
-
-template <size_t N>
-void copy_floats(float (&to)[N], const float *from)
-{
-    memcpy(to, from, sizeof to);
-}
-
-template <size_t N>
-void copy_floats(float *to, const float (&from)[N])
-{
-    memcpy(to, from, sizeof from);
-}
-
-} // namespace
-
 void object3d_set_vertex_coords(t_object3d *object, int32_t vertex_index, const float v[3])
 {
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_VERTEX();
-    copy_floats(object3d_vertices(object)[vertex_index].coords, v);
+    glint::copy_floats(object3d_vertices(object)[vertex_index].coords, v);
     object3d_invalidate(object);
 }
 
@@ -280,7 +264,7 @@ void object3d_set_vertex_texture_coords(t_object3d *object, int32_t vertex_index
 {
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_VERTEX();
-    copy_floats(object3d_vertices(object)[vertex_index].texture_coords, t);
+    glint::copy_floats(object3d_vertices(object)[vertex_index].texture_coords, t);
     object3d_invalidate(object);
 }
 
@@ -288,7 +272,7 @@ void object3d_set_vertex_normal(t_object3d *object, int32_t vertex_index, const 
 {
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_VERTEX();
-    copy_floats(object3d_vertices(object)[vertex_index].normal_vector, n);
+    glint::copy_floats(object3d_vertices(object)[vertex_index].normal_vector, n);
     object3d_invalidate(object);
 }
 
@@ -296,7 +280,7 @@ void object3d_set_vert_tangent(t_object3d *object, int32_t vertex_index, const f
 {
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_VERTEX();
-    copy_floats(object3d_vertices(object)[vertex_index].tangent_vector, tangent_vector);
+    glint::copy_floats(object3d_vertices(object)[vertex_index].tangent_vector, tangent_vector);
     object3d_invalidate(object);
 }
 
@@ -304,28 +288,28 @@ void object3d_get_vertex_coords(const t_object3d *object, int32_t vertex_index, 
 {
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_VERTEX();
-    copy_floats(v, object3d_vertices(object)[vertex_index].coords);
+    glint::copy_floats(v, object3d_vertices(object)[vertex_index].coords);
 }
 
 void object3d_get_vertex_texture_coords(const t_object3d *object, int32_t vertex_index, float t[2])
 {
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_VERTEX();
-    copy_floats(t, object3d_vertices(object)[vertex_index].texture_coords);
+    glint::copy_floats(t, object3d_vertices(object)[vertex_index].texture_coords);
 }
 
 void object3d_get_vertex_normal(const t_object3d *object, int32_t vertex_index, float n[3])
 {
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_VERTEX();
-    copy_floats(n, object3d_vertices(object)[vertex_index].normal_vector);
+    glint::copy_floats(n, object3d_vertices(object)[vertex_index].normal_vector);
 }
 
 void object3d_get_vert_tangent(const t_object3d *object, int32_t vertex_index, float u[3])
 {
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_VERTEX();
-    copy_floats(u, object3d_vertices(object)[vertex_index].tangent_vector);
+    glint::copy_floats(u, object3d_vertices(object)[vertex_index].tangent_vector);
 }
 
 // ---- Polygon and line values ---------------------------------------------------
