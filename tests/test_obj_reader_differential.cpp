@@ -519,12 +519,21 @@ std::string generated_model(std::mt19937 &rng)
             text += std::string(others[rng() % 11]) + "\n";
             break;
         }
-        default: // a line longer than one 2047-character piece
+        default: // a line longer than one 2047-character piece, or close to that length
             if (rng() % 4 == 0) {
                 text += "f";
                 while (text.size() % 4096 < 3000)
                     text += " " + index_text(rng, positions);
                 text += "\n";
+            } else if (rng() % 3 == 0) {
+                // Common forms padded to 2044..2051 characters with the line
+                // feed, before or after their numbers.
+                std::string line = rng() % 2 ? "v 1.5 -2.25 3" : "f 1/1/1 2/2/2 3/3/3";
+                const size_t length = 2043 + rng() % 8;
+                const size_t at = rng() % 2 ? line.size() : 1;
+                line.insert(at, length - line.size(), ' ');
+                text += line + "\n";
+                positions += line[0] == 'v';
             } else {
                 text += "v 1 2 3\n";
                 ++positions;

@@ -258,13 +258,22 @@ std::vector<std::string> pieces_from_fgets(const std::string &bytes)
     return pieces;
 }
 
-std::vector<std::string> pieces_from_blocks(const std::string &bytes, size_t block_size)
+// With `rng`, every other line at random is taken in place (peek, line_end,
+// skip_to) where line_end finds it to be one piece.
+std::vector<std::string> pieces_from_blocks(const std::string &bytes, size_t block_size, std::mt19937 *rng = nullptr)
 {
     std::vector<std::string> pieces;
     FILE *file = file_holding(bytes);
     glint::LinePieces reader(file, block_size);
-    while (const char *piece = reader.next())
-        pieces.emplace_back(piece);
+    while (const char *line = rng ? reader.peek() : reader.next()) {
+        const char *next = rng && (*rng)() % 2 ? reader.line_end(line, line) : nullptr;
+        if (next) {
+            pieces.emplace_back(std::string(line, next).c_str()); // up to a NUL, as fgets' string
+            reader.skip_to(next);
+        } else {
+            pieces.emplace_back(rng ? reader.next() : line);
+        }
+    }
     fclose(file);
     return pieces;
 }
@@ -290,7 +299,11 @@ TEST(ObjScan, LinePiecesAreThoseOfFgets)
         files.push_back(bytes);
     }
     for (const std::string &bytes : files)
-        for (size_t block : {size_t(1), size_t(2048), size_t(3001), size_t(1) << 16})
-            ASSERT_EQ(pieces_from_blocks(bytes, block), pieces_from_fgets(bytes))
+        for (size_t block : {size_t(1), size_t(2048), size_t(3001), size_t(1) << 16}) {
+            const std::vector<std::string> expected = pieces_from_fgets(bytes);
+            ASSERT_EQ(pieces_from_blocks(bytes, block), expected)
                 << "file of " << bytes.size() << " bytes, block " << block;
+            ASSERT_EQ(pieces_from_blocks(bytes, block, &rng), expected)
+                << "file of " << bytes.size() << " bytes, block " << block << ", lines in place";
+        }
 }

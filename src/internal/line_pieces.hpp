@@ -10,6 +10,11 @@
 //
 // At least kPadding readable bytes follow every piece's terminator, so the
 // scanners may load 8 or 16 bytes at a time without reading past the block.
+//
+// A reader may also parse the common lines in place: peek() shows the text
+// from the current position, line_end() tells where a line ends when it is a
+// piece of its own, and skip_to() moves past it. Lines that are not handed
+// out as pieces are never terminated, so the two ways mix freely.
 #pragma once
 
 #include <cstdio>
@@ -24,7 +29,7 @@ namespace glint {
 // The first line feed in [p, p + n), or null. With SSE2 it reads whole groups
 // of 32 bytes (most lines fit one or two), up to 31 bytes past p + n: the
 // caller guarantees they exist.
-inline char *find_line_feed(char *p, size_t n)
+inline const char *find_line_feed(const char *p, size_t n)
 {
 #if defined(__SSE2__)
     const __m128i line_feed = _mm_set1_epi8('\n');
@@ -40,7 +45,7 @@ inline char *find_line_feed(char *p, size_t n)
     }
     return nullptr;
 #else
-    return static_cast<char *>(memchr(p, '\n', n));
+    return static_cast<const char *>(memchr(p, '\n', n));
 #endif
 }
 
@@ -61,21 +66,57 @@ public:
     // False when the block could not be allocated (then next() returns null).
     bool ok() const { return block_ != nullptr; }
 
+    // The text from the current position: at least the next piece whole (a
+    // line of up to 2047 bytes with its line feed, or the rest of the file),
+    // then whatever else the block holds, a NUL after the data read so far
+    // and the padding. Null at the end of the file. Valid until next() or
+    // another peek().
+    const char *peek()
+    {
+        if (!block_)
+            return nullptr;
+        restore_terminator();
+        if (end_ - begin_ <= kPieceLimit && !at_end_)
+            refill();
+        return begin_ < end_ ? block_.get() + begin_ : nullptr;
+    }
+
+    // The start of the line after the one that begins at `line` (the text
+    // peek() returned), whose line feed is at `from` or after it: the byte
+    // after that line feed when the line is a piece of its own (at most 2047
+    // bytes with the line feed), otherwise null (the line is longer, or the
+    // file ends without a line feed).
+    const char *line_end(const char *line, const char *from) const
+    {
+        const char *limit = line + kPieceLimit;
+        const char *data_end = block_.get() + end_;
+        if (limit > data_end)
+            limit = data_end;
+        if (from < limit && *from == '\n')
+            return from + 1;
+        if (from >= limit)
+            return nullptr;
+        const char *line_feed = find_line_feed(from, static_cast<size_t>(limit - from));
+        return line_feed ? line_feed + 1 : nullptr;
+    }
+
+    // Continues after a line read in place: `next` is what line_end gave for
+    // the text of the last peek().
+    void skip_to(const char *next) { begin_ = static_cast<size_t>(next - block_.get()); }
+
     // The next piece, valid until the following call; null at the end of the
     // file (or after a read error, as fgets reports one).
     char *next()
     {
         if (!block_)
             return nullptr;
-        if (terminator_)
-            *terminator_ = saved_;
-        terminator_ = nullptr;
+        restore_terminator();
         for (;;) {
             size_t available = end_ - begin_;
             char *start = block_.get() + begin_;
             size_t window = available < kPieceLimit ? available : kPieceLimit;
-            if (char *line_feed = find_line_feed(start, window))
-                return hand_out(start, line_feed + 1);
+            if (const char *line_feed = find_line_feed(start, window))
+                return hand_out(start, start + (line_feed - start) + 1);
             if (available >= kPieceLimit)
                 return hand_out(start, start + kPieceLimit);
             if (at_end_)
@@ -85,6 +126,13 @@ public:
     }
 
 private:
+    void restore_terminator()
+    {
+        if (terminator_)
+            *terminator_ = saved_;
+        terminator_ = nullptr;
+    }
+
     char *hand_out(char *start, char *stop)
     {
         begin_ += static_cast<size_t>(stop - start);
@@ -107,6 +155,7 @@ private:
             if (got == 0)
                 at_end_ = true;
         }
+        block_[end_] = '\0';
     }
 
     FILE *file_;

@@ -329,19 +329,19 @@ inline const char *scan_float_general(const char *p, float *out)
     return p;
 }
 
-// "%f": the plain decimal forms of model files ("-12.345678", up to seven
-// digits before and after the point) in one pass; everything else
-// (exponents, longer runs of digits, hexadecimal, inf and nan, a bare sign or
-// point) goes through scan_float_general.
-[[gnu::always_inline]] inline const char *scan_float(const char *text, float *out)
+// The plain decimal forms of model files ("-12.345678": an optional sign, up
+// to seven digits before and after the point) at `p`, which is not white
+// space, in one pass. Returns the end of the number, or null when the text at
+// `p` has any other form (exponents, longer runs of digits, hexadecimal, inf
+// and nan, a bare sign or point), which "%f" may still convert.
+[[gnu::always_inline]] inline const char *scan_plain_float(const char *p, float *out)
 {
-    const char *p = skip_space(text);
     const bool negative = *p == '-';
     p += (*p == '-' || *p == '+');
     uint64_t group = load_group(p);
     const int integer_digits = leading_digits(group);
     if (integer_digits == 8)
-        return scan_float_general(text, out);
+        return nullptr;
     p += integer_digits;
     int fraction_digits = 0;
     uint64_t mantissa;
@@ -349,7 +349,7 @@ inline const char *scan_float_general(const char *p, float *out)
         const uint64_t fraction = load_group(++p);
         fraction_digits = leading_digits(fraction);
         if (fraction_digits == 8)
-            return scan_float_general(text, out);
+            return nullptr;
         p += fraction_digits;
         if (integer_digits + fraction_digits <= 8) {
             // Both runs as one group: the integer digits, then the fraction's.
@@ -368,7 +368,7 @@ inline const char *scan_float_general(const char *p, float *out)
     // lower case is set.
     const char next = static_cast<char>(*p | 0x20);
     if (integer_digits + fraction_digits == 0 || next == 'e' || next == 'x')
-        return scan_float_general(text, out);
+        return nullptr;
     if (mantissa == 0) {
         *out = negative ? -0.0f : 0.0f;
         return p;
@@ -384,10 +384,22 @@ inline const char *scan_float_general(const char *p, float *out)
     memcpy(&bits, &value, sizeof bits);
     constexpr uint64_t kHalfway = uint64_t(1) << 28, kLowBits = (uint64_t(1) << 29) - 1;
     if ((bits & kLowBits) - (kHalfway - 8) < 16)
-        return scan_float_general(text, out);
-    float result = static_cast<float>(value);
-    *out = negative ? -result : result;
+        return nullptr;
+    // The sign goes in as a bit: rounding to nearest is symmetric, and a
+    // branch on the sign of model coordinates is taken at random.
+    bits |= static_cast<uint64_t>(negative) << 63;
+    memcpy(&value, &bits, sizeof value);
+    *out = static_cast<float>(value);
     return p;
+}
+
+// "%f": white space, then a plain decimal in one pass or any other form
+// through scan_float_general.
+[[gnu::always_inline]] inline const char *scan_float(const char *text, float *out)
+{
+    if (const char *end = scan_plain_float(skip_space(text), out))
+        return end;
+    return scan_float_general(text, out);
 }
 
 // One face corner: "%d/%d/%d%n", "%d/%d%n", "%d//%d%n", "%d%n" tried in this
@@ -424,35 +436,45 @@ inline int scan_face_corner_general(const char *p, Corner *corner)
     return static_cast<int>(end - p);
 }
 
-// The corners of model files, "12/34/56", "12/34" or "12" after spaces with
-// runs of fewer than 8 digits, straight from one digit mask; anything else
-// (signs, white space after a '/', "//", long numbers) as the formats go.
+// The corners of model files, "12/34/56", "12/34" or "12" with runs of fewer
+// than 8 digits, at `q` (a digit), straight from one digit mask. Returns the
+// end of the corner, or null when the text at `q` needs the formats
+// (white space or a sign after a '/', "//", long numbers).
+inline const char *scan_plain_corner(const char *q, Corner *corner)
+{
+    const uint32_t non_digits = non_digit_mask(q);
+    const int first = digit_run(non_digits, 0);
+    if (first == 0 || first == 8)
+        return nullptr;
+    const char *end = q + first;
+    corner->v = static_cast<int32_t>(group_value(load_group(q), first));
+    corner->t = corner->n = 0;
+    if (*end != '/')
+        return end;
+    const int second = digit_run(non_digits, first + 1);
+    if (second == 0 || second == 8)
+        return nullptr;
+    corner->t = static_cast<int32_t>(group_value(load_group(end + 1), second));
+    end += 1 + second;
+    if (*end != '/')
+        return end;
+    const int third = digit_run(non_digits, first + second + 2);
+    if (third == 0 || third == 8)
+        return nullptr;
+    corner->n = static_cast<int32_t>(group_value(load_group(end + 1), third));
+    return end + 1 + third;
+}
+
+// One face corner as the formats go: the plain forms after spaces straight,
+// the rest through scan_face_corner_general.
 inline int scan_face_corner(const char *p, Corner *corner)
 {
     const char *q = p;
     while (*q == ' ')
         ++q;
-    const uint32_t non_digits = non_digit_mask(q);
-    const int first = digit_run(non_digits, 0);
-    if (first > 0 && first < 8) {
-        const char *end = q + first;
-        corner->v = static_cast<int32_t>(group_value(load_group(q), first));
-        corner->t = corner->n = 0;
-        if (*end != '/')
-            return static_cast<int>(end - p);
-        const int second = digit_run(non_digits, first + 1);
-        if (second > 0 && second < 8) {
-            corner->t = static_cast<int32_t>(group_value(load_group(end + 1), second));
-            end += 1 + second;
-            if (*end != '/')
-                return static_cast<int>(end - p);
-            const int third = digit_run(non_digits, first + second + 2);
-            if (third > 0 && third < 8) {
-                corner->n = static_cast<int32_t>(group_value(load_group(end + 1), third));
-                return static_cast<int>(end + 1 + third - p);
-            }
-        }
-    } else if (first == 0 && (*q == '\0' || (*q == '\n' && q[1] == '\0'))) {
+    if (const char *end = scan_plain_corner(q, corner))
+        return static_cast<int>(end - p);
+    if (*q == '\0' || (*q == '\n' && q[1] == '\0')) {
         // The end of the line: nothing but white space was left, so no
         // format converts anything.
         corner->v = corner->t = corner->n = 0;

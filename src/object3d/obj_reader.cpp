@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -89,9 +90,33 @@ bool is_keyword(const char *token, size_t length, const char *keyword)
     return strlen(keyword) == length && memcmp(token, keyword, length) == 0;
 }
 
+// White space within a line: what "%f" and "%d" skip, except the line feed.
+const char *skip_line_space(const char *p)
+{
+    while (*p != '\n' && scan::is_space(*p))
+        ++p;
+    return p;
+}
+
 class ObjReader {
 public:
-    ObjReader(t_object3d *object, std::string directory) : object_(object), directory_(std::move(directory)) {}
+    ObjReader(t_object3d *object, std::string directory, LinePieces &pieces)
+        : object_(object), directory_(std::move(directory)), pieces_(pieces),
+          corners_(new scan::Corner[LinePieces::kPieceLimit])
+    {
+    }
+
+    // Reads the file: the common lines of models in place, everything else
+    // as the pieces fgets would give.
+    void read_all()
+    {
+        while (const char *line = pieces_.peek()) {
+            if (const char *next = read_common_line(line))
+                pieces_.skip_to(next);
+            else
+                read_piece(pieces_.next());
+        }
+    }
 
     void read_piece(const char *piece)
     {
@@ -136,6 +161,70 @@ public:
     }
 
 private:
+    // "v", "vt", "vn" and "f" lines in the forms that exporters write,
+    // read straight from the block; returns the start of the next line, or
+    // null (having changed nothing) when the line must go as pieces: another
+    // keyword or form, or a line longer than one piece. The result is the
+    // one the piece would give: the forms read here are the ones the
+    // scanners' plain paths take, and nothing is kept until the line is
+    // known to fit one piece.
+    const char *read_common_line(const char *line)
+    {
+        if (line[1] == ' ') {
+            if (line[0] == 'f')
+                return read_plain_face(line);
+            if (line[0] == 'v')
+                return read_plain_entry<t_object3d_vec3, 3>(object_->cached_vertex_indices, line, line + 1);
+        } else if (line[0] == 'v' && line[2] == ' ') {
+            if (line[1] == 't')
+                return read_plain_entry<t_object3d_vec2, 2>(object_->cached_texture_indices, line, line + 2);
+            if (line[1] == 'n')
+                return read_plain_entry<t_object3d_vec3, 3>(object_->cached_normal_indices, line, line + 2);
+        }
+        return nullptr;
+    }
+
+    // Numbers "%f" would read, in their plain forms; the rest of the line is
+    // ignored, as the format ignores it.
+    template <class Entry, int kCount>
+    const char *read_plain_entry(t_mem_buffer &cache, const char *line, const char *p)
+    {
+        float values[kCount];
+        for (float &value : values)
+            if (!(p = scan::scan_plain_float(skip_line_space(p), &value)))
+                return nullptr;
+        const char *next = pieces_.line_end(line, p);
+        if (!next)
+            return nullptr;
+        if (Entry *entry = append_item<Entry>(cache)) {
+            memcpy(entry->v, values, sizeof values);
+            entry->_ii = -1;
+        }
+        return next;
+    }
+
+    // Corners "%d/%d/%d", "%d/%d" or "%d" without signs, up to the first
+    // text that no corner format converts: a '+' or '-' there could start a
+    // corner of another form, so they go as pieces.
+    const char *read_plain_face(const char *line)
+    {
+        const char *p = line + 1;
+        int32_t count = 0;
+        for (;; ++count) {
+            p = skip_line_space(p);
+            if (!scan::is_digit(*p))
+                break;
+            if (count == static_cast<int32_t>(LinePieces::kPieceLimit) || !(p = scan::scan_plain_corner(p, &corners_[count])))
+                return nullptr;
+        }
+        if (*p == '-' || *p == '+')
+            return nullptr;
+        const char *next = pieces_.line_end(line, p);
+        if (next)
+            add_face(count);
+        return next;
+    }
+
     // "v x y z", "vn x y z", "vt u v": numbers the line does not give stay 0;
     // further numbers (a w component) are ignored.
     template <class Entry, int kCount> void read_cache_entry(t_mem_buffer &cache, const char *argument)
@@ -168,25 +257,35 @@ private:
             material_file_.assign(name, end);
     }
 
-    // Records the corners that `scan_corner` finds one after the other in
-    // `argument`; returns them (contiguous in the corner records) and sets
-    // `count`.
-    const t_object3d_iset *read_corners(const char *argument, int (*scan_corner)(const char *, scan::Corner *),
-                                        int32_t group, bool line, int32_t *count)
+    // The corners that `scan_corner` finds one after the other in `argument`,
+    // into corners_; returns their count. Each takes at least one character
+    // of the piece, so corners_ holds them all.
+    int32_t scan_corners(const char *argument, int (*scan_corner)(const char *, scan::Corner *))
+    {
+        int32_t count = 0;
+        for (const char *p = argument; int used = scan_corner(p, &corners_[count]); p += used)
+            ++count;
+        return count;
+    }
+
+    // Records the corners and returns them (contiguous in the corner
+    // records); sets `recorded` to how many could be.
+    const t_object3d_iset *record_corners(int32_t count, int32_t group, bool line, int32_t *recorded)
     {
         const uint64_t first = object_->cached_iv.items_count;
-        *count = 0;
-        scan::Corner corner;
-        for (const char *p = argument; int used = scan_corner(p, &corner); p += used)
-            *count += record_corner(corner, group, line);
+        *recorded = 0;
+        for (int32_t i = 0; i < count; ++i)
+            *recorded += record_corner(corners_[i], group, line);
         return items<t_object3d_iset>(object_->cached_iv) + first;
     }
 
-    // One face: its corners, the smoothing-group normal sums, the fan.
-    void read_f(const char *argument)
+    void read_f(const char *argument) { add_face(scan_corners(argument, scan::scan_face_corner)); }
+
+    // One face of the `count` corners in corners_: their records, the
+    // smoothing-group normal sums, the fan.
+    void add_face(int32_t count)
     {
-        int32_t count;
-        const t_object3d_iset *corners = read_corners(argument, scan::scan_face_corner, group_, false, &count);
+        const t_object3d_iset *corners = record_corners(count, group_, false, &count);
         if (group_ != 0 && count >= 3)
             add_face_normal(corners, count);
         for (int32_t i = 1; i + 1 < count; ++i)
@@ -199,7 +298,7 @@ private:
     {
         int32_t count;
         const t_object3d_iset *corners =
-            read_corners(argument, scan::scan_line_corner, kLineCornerMark, true, &count);
+            record_corners(scan_corners(argument, scan::scan_line_corner), kLineCornerMark, true, &count);
         for (int32_t i = 0; i + 1 < count; ++i)
             add_line(corners[i].vi, corners[i + 1].vi);
     }
@@ -308,6 +407,8 @@ private:
 
     t_object3d *object_;
     std::string directory_;
+    LinePieces &pieces_;
+    std::unique_ptr<scan::Corner[]> corners_; // the corners of one face or polyline
     std::string material_file_;
     int32_t surface_ = 0;
     int32_t group_ = 0;
@@ -418,10 +519,9 @@ void object3d_read_object_file(t_object3d *object, const char *filename)
         return;
     object3d_assign_material_to_surface(object, surface, material);
     glint::ListReservations reservations(object, file.get());
-    glint::ObjReader reader(object, glint::directory_of(filename));
     glint::LinePieces pieces(file.get(), glint::kBlockSize);
-    while (const char *piece = pieces.next())
-        reader.read_piece(piece);
+    glint::ObjReader reader(object, glint::directory_of(filename), pieces);
+    reader.read_all();
 }
 
 t_object3d *object3d_load_from_obj_file(const char *filename, uint8_t do_calculation_of_normals)
