@@ -71,25 +71,25 @@ inline uint32_t group_value(uint64_t group, int count)
     return static_cast<uint32_t>(((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
 }
 
-// Bit i set when byte i of the 32 bytes at `p` is not a decimal digit.
-inline uint32_t non_digit_mask(const char *p)
+// Bit i set when byte i of the 16 bytes at `p` is not a decimal digit.
+inline uint32_t non_digit_mask16(const char *p)
 {
 #if defined(__SSE2__)
     const __m128i below = _mm_set1_epi8('0' - 1), above = _mm_set1_epi8('9' + 1);
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     // Signed compares: bytes from 0x80 up count as negative, so not digits.
-    const __m128i low_digits = _mm_and_si128(_mm_cmpgt_epi8(low, below), _mm_cmplt_epi8(low, above));
-    const __m128i high_digits = _mm_and_si128(_mm_cmpgt_epi8(high, below), _mm_cmplt_epi8(high, above));
-    return ~(static_cast<uint32_t>(_mm_movemask_epi8(low_digits)) |
-             static_cast<uint32_t>(_mm_movemask_epi8(high_digits)) << 16);
+    const __m128i digits = _mm_and_si128(_mm_cmpgt_epi8(text, below), _mm_cmplt_epi8(text, above));
+    return ~static_cast<uint32_t>(_mm_movemask_epi8(digits)) & 0xFFFFu;
 #else
     uint32_t mask = 0;
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < 16; ++i)
         mask |= static_cast<uint32_t>(!is_digit(p[i])) << i;
     return mask;
 #endif
 }
+
+// The same for the 32 bytes at `p`.
+inline uint32_t non_digit_mask(const char *p) { return non_digit_mask16(p) | non_digit_mask16(p + 16) << 16; }
 
 // The number of digits (at most 8) from byte `offset` (at most 24) of a
 // non_digit_mask.
@@ -336,61 +336,62 @@ inline const char *scan_float_general(const char *p, float *out)
 // and nan, a bare sign or point), which "%f" may still convert.
 [[gnu::always_inline]] inline const char *scan_plain_float(const char *p, float *out)
 {
-    const bool negative = *p == '-';
+    const uint32_t sign = static_cast<uint32_t>(*p == '-') << 31;
     p += (*p == '-' || *p == '+');
-    uint64_t group = load_group(p);
-    const int integer_digits = leading_digits(group);
-    if (integer_digits == 8)
-        return nullptr;
-    p += integer_digits;
-    int fraction_digits = 0;
-    uint64_t mantissa;
-    if (*p == '.') {
-        const uint64_t fraction = load_group(++p);
-        fraction_digits = leading_digits(fraction);
-        if (fraction_digits == 8)
-            return nullptr;
-        p += fraction_digits;
-        if (integer_digits + fraction_digits <= 8) {
-            // Both runs as one group: the integer digits, then the fraction's.
-            const uint64_t integer = group & ((uint64_t(1) << (8 * integer_digits)) - 1);
-            const int digits = integer_digits + fraction_digits;
-            mantissa = digits ? group_value(integer | fraction << (8 * integer_digits), digits) : 0;
-        } else {
-            static constexpr uint32_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-            mantissa = uint64_t(group_value(group, integer_digits)) * kScales[fraction_digits] +
-                       group_value(fraction, fraction_digits);
-        }
-    } else {
-        mantissa = integer_digits ? group_value(group, integer_digits) : 0;
-    }
+    // Both runs of digits from one mask: the first non-digit ends the
+    // integer part; after a point, the next one ends the fraction.
+    const uint32_t non_digits = non_digit_mask16(p);
+    const int integer_digits = __builtin_ctz(non_digits | 0x10000u);
+    const bool point = p[integer_digits] == '.';
+    const int end = point ? __builtin_ctz((non_digits & (non_digits - 1)) | 0x10000u) : integer_digits;
+    const int fraction_digits = end - integer_digits - point;
     // Either case of 'e' or 'x': only 'E' and 'X' become them when the bit of
     // lower case is set.
-    const char next = static_cast<char>(*p | 0x20);
-    if (integer_digits + fraction_digits == 0 || next == 'e' || next == 'x')
+    const char next = static_cast<char>(p[end] | 0x20);
+    if (integer_digits > 7 || fraction_digits > 7 || integer_digits + fraction_digits == 0 || next == 'e' ||
+        next == 'x')
         return nullptr;
-    if (mantissa == 0) {
-        *out = negative ? -0.0f : 0.0f;
-        return p;
+    const uint64_t integer = load_group(p), fraction = load_group(p + integer_digits + 1);
+    const int digits = integer_digits + fraction_digits;
+    uint64_t mantissa;
+    if (digits <= 8) {
+        // Both runs as one group: the integer digits, then the fraction's.
+        const uint64_t integer_bytes = integer & ((uint64_t(1) << (8 * integer_digits)) - 1);
+        mantissa = group_value(integer_bytes | fraction << (8 * integer_digits), digits);
+    } else {
+        static constexpr uint32_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+        mantissa = uint64_t(group_value(integer, integer_digits)) * kScales[fraction_digits] +
+                   group_value(fraction, fraction_digits);
     }
-    // At most 14 digits, so the mantissa is an exact double. The product with
-    // the rounded power of ten is within 2 units in the last place of the
-    // true quotient; rounding it to float is exact unless it lies within 8
-    // units of a point halfway between two floats, where the exact
-    // conversion decides.
-    static constexpr double kInversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
-    double value = static_cast<double>(mantissa) * kInversePowers[fraction_digits];
-    uint64_t bits;
-    memcpy(&bits, &value, sizeof bits);
-    constexpr uint64_t kHalfway = uint64_t(1) << 28, kLowBits = (uint64_t(1) << 29) - 1;
-    if ((bits & kLowBits) - (kHalfway - 8) < 16)
-        return nullptr;
-    // The sign goes in as a bit: rounding to nearest is symmetric, and a
-    // branch on the sign of model coordinates is taken at random.
-    bits |= static_cast<uint64_t>(negative) << 63;
-    memcpy(&value, &bits, sizeof value);
-    *out = static_cast<float>(value);
-    return p;
+    float magnitude;
+    if (mantissa <= (uint32_t(1) << 24)) {
+        // Both the mantissa and the power of ten are floats exactly, so the
+        // correctly rounded quotient is the correctly rounded value.
+        static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+        magnitude = static_cast<float>(static_cast<uint32_t>(mantissa)) / kPowers[fraction_digits];
+    } else {
+        // At most 14 digits, so the mantissa is an exact double. The product
+        // with the rounded power of ten is within 2 units in the last place
+        // of the true quotient; rounding it to float is exact unless it lies
+        // within 8 units of a point halfway between two floats, where the
+        // exact conversion decides.
+        static constexpr double kInversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
+        const double value = static_cast<double>(mantissa) * kInversePowers[fraction_digits];
+        uint64_t bits;
+        memcpy(&bits, &value, sizeof bits);
+        constexpr uint64_t kHalfway = uint64_t(1) << 28, kLowBits = (uint64_t(1) << 29) - 1;
+        if ((bits & kLowBits) - (kHalfway - 8) < 16)
+            return nullptr;
+        magnitude = static_cast<float>(value);
+    }
+    // The sign goes in as a bit (which also gives -0 for "-0.0"): rounding
+    // to nearest is symmetric, and a branch on the sign of model coordinates
+    // is taken at random.
+    uint32_t bits;
+    memcpy(&bits, &magnitude, sizeof bits);
+    bits |= sign;
+    memcpy(out, &bits, sizeof bits);
+    return p + end;
 }
 
 // "%f": white space, then a plain decimal in one pass or any other form

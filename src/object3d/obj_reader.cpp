@@ -30,7 +30,7 @@ namespace glint {
 namespace {
 
 // Line records carry this smoothing group and normal index, which no face
-// corner is allowed to match (see record_corner).
+// corner is allowed to match (see CornerRecorder::record).
 constexpr int32_t kLineCornerMark = INT32_MIN;
 
 // The model's files are read in blocks of this size.
@@ -80,10 +80,7 @@ int32_t cache_index(int32_t raw, uint64_t count)
 
 // A negative index widens to a count above any list's, so one comparison
 // covers both ends.
-bool in_cache(int32_t index, const t_mem_buffer &cache)
-{
-    return static_cast<uint64_t>(static_cast<int64_t>(index)) < cache.items_count;
-}
+bool in_range(int32_t index, uint64_t count) { return static_cast<uint64_t>(static_cast<int64_t>(index)) < count; }
 
 bool is_keyword(const char *token, size_t length, const char *keyword)
 {
@@ -91,12 +88,97 @@ bool is_keyword(const char *token, size_t length, const char *keyword)
 }
 
 // White space within a line: what "%f" and "%d" skip, except the line feed.
+// Mostly there is one space; after it, one comparison tells the bytes above
+// ' ' (none of which is white space).
 const char *skip_line_space(const char *p)
 {
-    while (*p != '\n' && scan::is_space(*p))
+    p += *p == ' ';
+    while (static_cast<unsigned char>(*p) <= ' ' && *p != '\n' && scan::is_space(*p))
         ++p;
     return p;
 }
+
+// Gives corners their records and vertices while the record list has room.
+// The lists' blocks and counts are kept here for the run of corners (as
+// locals they stay in registers: the object's own fields could be changed by
+// any store of an int32_t); the record count goes back when it ends.
+class CornerRecorder {
+public:
+    explicit CornerRecorder(t_object3d *object)
+        : object_(object), records_(items<t_object3d_iset>(object->cached_iv)),
+          count_(object->cached_iv.items_count), room_(object->cached_iv.available_items_count),
+          positions_(items<t_object3d_vec3>(object->cached_vertex_indices)),
+          position_count_(object->cached_vertex_indices.items_count),
+          texture_count_(object->cached_texture_indices.items_count),
+          normal_count_(object->cached_normal_indices.items_count)
+    {
+    }
+    CornerRecorder(const CornerRecorder &) = delete;
+    CornerRecorder &operator=(const CornerRecorder &) = delete;
+    ~CornerRecorder() { object_->cached_iv.items_count = count_; }
+
+    bool has_room() const { return count_ < room_; }
+
+    // Appends the corner's record and gives it a vertex: the vertex of the
+    // first record along its position's chain with the same key, or a new
+    // one. When no vertex can be added the corner is dropped: no record, no
+    // vertex, no polygon uses it.
+    void record(const scan::Corner &raw, int32_t group, bool line)
+    {
+        const int32_t position = cache_index(raw.v, position_count_);
+        const int32_t texture = cache_index(raw.t, texture_count_);
+        const int32_t normal = line ? kLineCornerMark : cache_index(raw.n, normal_count_);
+        const int32_t index = static_cast<int32_t>(count_);
+        t_object3d_iset &record = records_[count_];
+        record.vertex_index = position;
+        record.texture_index = texture;
+        record.normal_index = normal;
+        // A position index of 0 or outside the positions read so far has no
+        // chain: the corner gets a vertex of its own at (0, 0, 0).
+        const bool valid_position = in_range(position, position_count_);
+        if (valid_position) {
+            for (int32_t j = positions_[position]._ii; j >= 0; j = records_[j]._ii) {
+                const t_object3d_iset &earlier = records_[j];
+                bool same = earlier.vertex_index == position && earlier.texture_index == texture &&
+                            (line || (earlier.normal_index == normal && earlier.gi == group &&
+                                      !(normal == kLineCornerMark && group == kLineCornerMark)));
+                if (same) {
+                    positions_[position]._ii = index;
+                    record._ii = j;
+                    record.vi = earlier.vi;
+                    record.gi = line ? kLineCornerMark : earlier.gi;
+                    ++count_;
+                    return;
+                }
+            }
+        }
+        t_object3d_vertex *vertex = append_item<t_object3d_vertex>(object_->vertices);
+        if (!vertex)
+            return;
+        memset(vertex, 0, sizeof *vertex);
+        if (valid_position) {
+            positions_[position]._ii = index;
+            memcpy(vertex->coords, positions_[position].v, sizeof vertex->coords);
+        }
+        if (!line && in_range(normal, normal_count_))
+            memcpy(vertex->normal_vector, items<t_object3d_vec3>(object_->cached_normal_indices)[normal].v,
+                   sizeof vertex->normal_vector);
+        if (in_range(texture, texture_count_))
+            memcpy(vertex->texture_coords, items<t_object3d_vec2>(object_->cached_texture_indices)[texture].v,
+                   sizeof vertex->texture_coords);
+        record._ii = -1;
+        record.vi = static_cast<int32_t>(object_->vertices.items_count - 1);
+        record.gi = group;
+        ++count_;
+    }
+
+private:
+    t_object3d *object_;
+    t_object3d_iset *records_;
+    uint64_t count_, room_;
+    t_object3d_vec3 *positions_;
+    uint64_t position_count_, texture_count_, normal_count_;
+};
 
 class ObjReader {
 public:
@@ -269,14 +351,28 @@ private:
     }
 
     // Records the corners and returns them (contiguous in the corner
-    // records); sets `recorded` to how many could be.
+    // records); sets `recorded` to how many could be. The record list grows
+    // one step at a time, as appending one record would grow it; a corner
+    // that gets no record (or no vertex) when memory runs out is dropped.
     const t_object3d_iset *record_corners(int32_t count, int32_t group, bool line, int32_t *recorded)
     {
-        const uint64_t first = object_->cached_iv.items_count;
-        *recorded = 0;
-        for (int32_t i = 0; i < count; ++i)
-            *recorded += record_corner(corners_[i], group, line);
-        return items<t_object3d_iset>(object_->cached_iv) + first;
+        t_mem_buffer &records = object_->cached_iv;
+        const uint64_t first = records.items_count;
+        for (int32_t i = 0; i < count;) {
+            if (records.items_count == records.available_items_count) {
+                if (add_uninitialised_item_to_buffer(&records) < 0) {
+                    ++i;
+                    continue;
+                }
+                --records.items_count; // the room is the recorder's to fill
+                advise_huge_pages(records);
+            }
+            CornerRecorder recorder(object_);
+            while (i < count && recorder.has_room())
+                recorder.record(corners_[i++], group, line);
+        }
+        *recorded = static_cast<int32_t>(records.items_count - first);
+        return items<t_object3d_iset>(records) + first;
     }
 
     void read_f(const char *argument) { add_face(scan_corners(argument, scan::scan_face_corner)); }
@@ -303,69 +399,10 @@ private:
             add_line(corners[i].vi, corners[i + 1].vi);
     }
 
-    // Appends the corner's record and gives it a vertex: the vertex of the
-    // first record along its position's chain with the same key, or a new
-    // one. Returns 1 when the corner was recorded, 0 when memory ran out (the
-    // corner is then dropped: no record, no vertex, no polygon uses it).
-    int32_t record_corner(const scan::Corner &raw, int32_t group, bool line)
-    {
-        t_object3d *o = object_;
-        const int32_t position = cache_index(raw.v, o->cached_vertex_indices.items_count);
-        const int32_t texture = cache_index(raw.t, o->cached_texture_indices.items_count);
-        const int32_t normal = line ? kLineCornerMark : cache_index(raw.n, o->cached_normal_indices.items_count);
-        t_object3d_iset *record = append_item<t_object3d_iset>(o->cached_iv);
-        if (!record)
-            return 0;
-        const int32_t index = static_cast<int32_t>(o->cached_iv.items_count - 1);
-        record->vertex_index = position;
-        record->texture_index = texture;
-        record->normal_index = normal;
-        // A position index of 0 or outside the positions read so far has no
-        // chain: the corner gets a vertex of its own at (0, 0, 0).
-        const bool valid_position = in_cache(position, o->cached_vertex_indices);
-        t_object3d_vec3 *positions = items<t_object3d_vec3>(o->cached_vertex_indices);
-        if (valid_position) {
-            const t_object3d_iset *records = items<t_object3d_iset>(o->cached_iv);
-            for (int32_t j = positions[position]._ii; j >= 0; j = records[j]._ii) {
-                const t_object3d_iset &earlier = records[j];
-                bool same = earlier.vertex_index == position && earlier.texture_index == texture &&
-                            (line || (earlier.normal_index == normal && earlier.gi == group &&
-                                      !(normal == kLineCornerMark && group == kLineCornerMark)));
-                if (same) {
-                    positions[position]._ii = index;
-                    record->_ii = j;
-                    record->vi = earlier.vi;
-                    record->gi = line ? kLineCornerMark : earlier.gi;
-                    return 1;
-                }
-            }
-        }
-        t_object3d_vertex *vertex = append_item<t_object3d_vertex>(o->vertices);
-        if (!vertex) {
-            --o->cached_iv.items_count;
-            return 0;
-        }
-        memset(vertex, 0, sizeof *vertex);
-        if (valid_position) {
-            positions[position]._ii = index;
-            memcpy(vertex->coords, positions[position].v, sizeof vertex->coords);
-        }
-        if (!line && in_cache(normal, o->cached_normal_indices))
-            memcpy(vertex->normal_vector, items<t_object3d_vec3>(o->cached_normal_indices)[normal].v,
-                   sizeof vertex->normal_vector);
-        if (in_cache(texture, o->cached_texture_indices))
-            memcpy(vertex->texture_coords, items<t_object3d_vec2>(o->cached_texture_indices)[texture].v,
-                   sizeof vertex->texture_coords);
-        record->_ii = -1;
-        record->vi = static_cast<int32_t>(o->vertices.items_count - 1);
-        record->gi = group;
-        return 1;
-    }
-
     const float *cached_position(int32_t index) const
     {
         static const float origin[3] = {0.0f, 0.0f, 0.0f};
-        if (!in_cache(index, object_->cached_vertex_indices))
+        if (!in_range(index, object_->cached_vertex_indices.items_count))
             return origin;
         return items<t_object3d_vec3>(object_->cached_vertex_indices)[index].v;
     }
