@@ -258,15 +258,16 @@ std::vector<std::string> pieces_from_fgets(const std::string &bytes)
     return pieces;
 }
 
-// With `rng`, every other line at random is taken in place (peek, line_end,
-// skip_to) where line_end finds it to be one piece.
+// With `rng`, every other line at random is taken in place (peek,
+// next_line_in_place, skip_to) where it is one piece whole in the block.
 std::vector<std::string> pieces_from_blocks(const std::string &bytes, size_t block_size, std::mt19937 *rng = nullptr)
 {
     std::vector<std::string> pieces;
     FILE *file = file_holding(bytes);
     glint::LinePieces reader(file, block_size);
     while (const char *line = rng ? reader.peek() : reader.next()) {
-        const char *next = rng && (*rng)() % 2 ? reader.line_end(line, line) : nullptr;
+        const bool in_place = rng && (*rng)() % 2 && line < reader.in_place_end();
+        const char *next = in_place ? glint::next_line_in_place(line, line, reader.data_end()) : nullptr;
         if (next) {
             pieces.emplace_back(std::string(line, next).c_str()); // up to a NUL, as fgets' string
             reader.skip_to(next);

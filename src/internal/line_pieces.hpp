@@ -66,11 +66,9 @@ public:
     // False when the block could not be allocated (then next() returns null).
     bool ok() const { return block_ != nullptr; }
 
-    // The text from the current position: at least the next piece whole (a
-    // line of up to 2047 bytes with its line feed, or the rest of the file),
-    // then whatever else the block holds, a NUL after the data read so far
-    // and the padding. Null at the end of the file. Valid until next() or
-    // another peek().
+    // The text from the current position, refilling the block when less than
+    // a piece is left in it. Null at the end of the file. Valid until next()
+    // or another peek().
     const char *peek()
     {
         if (!block_)
@@ -81,27 +79,15 @@ public:
         return begin_ < end_ ? block_.get() + begin_ : nullptr;
     }
 
-    // The start of the line after the one that begins at `line` (the text
-    // peek() returned), whose line feed is at `from` or after it: the byte
-    // after that line feed when the line is a piece of its own (at most 2047
-    // bytes with the line feed), otherwise null (the line is longer, or the
-    // file ends without a line feed).
-    const char *line_end(const char *line, const char *from) const
-    {
-        const char *limit = line + kPieceLimit;
-        const char *data_end = block_.get() + end_;
-        if (limit > data_end)
-            limit = data_end;
-        if (from < limit && *from == '\n')
-            return from + 1;
-        if (from >= limit)
-            return nullptr;
-        const char *line_feed = find_line_feed(from, static_cast<size_t>(limit - from));
-        return line_feed ? line_feed + 1 : nullptr;
-    }
+    // The end of the data in the block (a NUL follows it, then the padding).
+    const char *data_end() const { return block_.get() + end_; }
 
-    // Continues after a line read in place: `next` is what line_end gave for
-    // the text of the last peek().
+    // Lines that start before this point have their first piece (up to 2047
+    // bytes with the line feed, or the rest of the file) whole in the block.
+    const char *in_place_end() const { return at_end_ ? data_end() : data_end() - kPieceLimit; }
+
+    // Continues after lines read in place: `next` is in the text of the last
+    // peek().
     void skip_to(const char *next) { begin_ = static_cast<size_t>(next - block_.get()); }
 
     // The next piece, valid until the following call; null at the end of the
@@ -166,5 +152,22 @@ private:
     char *terminator_ = nullptr;
     char saved_ = '\0';
 };
+
+// For a line read in place at `line` (before LinePieces::in_place_end())
+// whose line feed is at `from` or after it: the start of the next line when
+// the line is a piece of its own (at most 2047 bytes with the line feed),
+// otherwise null (the line is longer, or the file ends without a line feed).
+// `data_end` is LinePieces::data_end().
+inline const char *next_line_in_place(const char *line, const char *from, const char *data_end)
+{
+    const size_t rest = static_cast<size_t>(data_end - line);
+    const char *limit = line + (rest < LinePieces::kPieceLimit ? rest : LinePieces::kPieceLimit);
+    if (from < limit && *from == '\n')
+        return from + 1;
+    if (from >= limit)
+        return nullptr;
+    const char *line_feed = find_line_feed(from, static_cast<size_t>(limit - from));
+    return line_feed ? line_feed + 1 : nullptr;
+}
 
 } // namespace glint

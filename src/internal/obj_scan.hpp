@@ -75,10 +75,11 @@ inline uint32_t group_value(uint64_t group, int count)
 inline uint32_t non_digit_mask16(const char *p)
 {
 #if defined(__SSE2__)
-    const __m128i below = _mm_set1_epi8('0' - 1), above = _mm_set1_epi8('9' + 1);
+    // A digit minus '0' is 0..9 unsigned, and only then its minimum with 9 is
+    // itself.
     const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    // Signed compares: bytes from 0x80 up count as negative, so not digits.
-    const __m128i digits = _mm_and_si128(_mm_cmpgt_epi8(text, below), _mm_cmplt_epi8(text, above));
+    const __m128i values = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
     return ~static_cast<uint32_t>(_mm_movemask_epi8(digits)) & 0xFFFFu;
 #else
     uint32_t mask = 0;
@@ -348,8 +349,8 @@ inline const char *scan_float_general(const char *p, float *out)
     // Either case of 'e' or 'x': only 'E' and 'X' become them when the bit of
     // lower case is set.
     const char next = static_cast<char>(p[end] | 0x20);
-    if (integer_digits > 7 || fraction_digits > 7 || integer_digits + fraction_digits == 0 || next == 'e' ||
-        next == 'x')
+    // 1..7 for both counts together: neither is above 7, not both are 0.
+    if (static_cast<unsigned>((integer_digits | fraction_digits) - 1) >= 7 || next == 'e' || next == 'x')
         return nullptr;
     const uint64_t integer = load_group(p), fraction = load_group(p + integer_digits + 1);
     const int digits = integer_digits + fraction_digits;

@@ -193,9 +193,15 @@ public:
     void read_all()
     {
         while (const char *line = pieces_.peek()) {
-            if (const char *next = read_common_line(line))
-                pieces_.skip_to(next);
-            else
+            const char *const stop = pieces_.in_place_end(), *const data_end = pieces_.data_end();
+            while (line < stop) {
+                const char *next = read_common_line(line, data_end);
+                if (!next)
+                    break;
+                line = next;
+            }
+            pieces_.skip_to(line);
+            if (line < stop)
                 read_piece(pieces_.next());
         }
     }
@@ -250,32 +256,36 @@ private:
     // one the piece would give: the forms read here are the ones the
     // scanners' plain paths take, and nothing is kept until the line is
     // known to fit one piece.
-    const char *read_common_line(const char *line)
+    // `data_end` is the end of the data in the block.
+    const char *read_common_line(const char *line, const char *data_end)
     {
         if (line[1] == ' ') {
             if (line[0] == 'f')
-                return read_plain_face(line);
+                return read_plain_face(line, data_end);
             if (line[0] == 'v')
-                return read_plain_entry<t_object3d_vec3, 3>(object_->cached_vertex_indices, line, line + 1);
+                return read_plain_entry<t_object3d_vec3, 3>(object_->cached_vertex_indices, line, line + 1, data_end);
         } else if (line[0] == 'v' && line[2] == ' ') {
             if (line[1] == 't')
-                return read_plain_entry<t_object3d_vec2, 2>(object_->cached_texture_indices, line, line + 2);
+                return read_plain_entry<t_object3d_vec2, 2>(object_->cached_texture_indices, line, line + 2,
+                                                            data_end);
             if (line[1] == 'n')
-                return read_plain_entry<t_object3d_vec3, 3>(object_->cached_normal_indices, line, line + 2);
+                return read_plain_entry<t_object3d_vec3, 3>(object_->cached_normal_indices, line, line + 2,
+                                                            data_end);
         }
         return nullptr;
     }
 
-    // Numbers "%f" would read, in their plain forms; the rest of the line is
+    // Numbers "%f" would read, in their plain forms, each after at most one
+    // space (other white space goes as pieces); the rest of the line is
     // ignored, as the format ignores it.
     template <class Entry, int kCount>
-    const char *read_plain_entry(t_mem_buffer &cache, const char *line, const char *p)
+    const char *read_plain_entry(t_mem_buffer &cache, const char *line, const char *p, const char *data_end)
     {
         float values[kCount];
         for (float &value : values)
-            if (!(p = scan::scan_plain_float(skip_line_space(p), &value)))
+            if (!(p = scan::scan_plain_float(p + (*p == ' '), &value)))
                 return nullptr;
-        const char *next = pieces_.line_end(line, p);
+        const char *next = next_line_in_place(line, p, data_end);
         if (!next)
             return nullptr;
         if (Entry *entry = append_item<Entry>(cache)) {
@@ -288,22 +298,26 @@ private:
     // Corners "%d/%d/%d", "%d/%d" or "%d" without signs, up to the first
     // text that no corner format converts: a '+' or '-' there could start a
     // corner of another form, so they go as pieces.
-    const char *read_plain_face(const char *line)
+    // Faces of more corners go as pieces.
+    static constexpr int32_t kPlainFaceCorners = 16;
+
+    const char *read_plain_face(const char *line, const char *data_end)
     {
+        scan::Corner corners[kPlainFaceCorners];
         const char *p = line + 1;
         int32_t count = 0;
         for (;; ++count) {
             p = skip_line_space(p);
             if (!scan::is_digit(*p))
                 break;
-            if (count == static_cast<int32_t>(LinePieces::kPieceLimit) || !(p = scan::scan_plain_corner(p, &corners_[count])))
+            if (count == kPlainFaceCorners || !(p = scan::scan_plain_corner(p, &corners[count])))
                 return nullptr;
         }
         if (*p == '-' || *p == '+')
             return nullptr;
-        const char *next = pieces_.line_end(line, p);
+        const char *next = next_line_in_place(line, p, data_end);
         if (next)
-            add_face(count);
+            add_face(corners, count);
         return next;
     }
 
@@ -354,7 +368,8 @@ private:
     // records); sets `recorded` to how many could be. The record list grows
     // one step at a time, as appending one record would grow it; a corner
     // that gets no record (or no vertex) when memory runs out is dropped.
-    const t_object3d_iset *record_corners(int32_t count, int32_t group, bool line, int32_t *recorded)
+    const t_object3d_iset *record_corners(const scan::Corner *corners, int32_t count, int32_t group, bool line,
+                                          int32_t *recorded)
     {
         t_mem_buffer &records = object_->cached_iv;
         const uint64_t first = records.items_count;
@@ -369,23 +384,28 @@ private:
             }
             CornerRecorder recorder(object_);
             while (i < count && recorder.has_room())
-                recorder.record(corners_[i++], group, line);
+                recorder.record(corners[i++], group, line);
         }
         *recorded = static_cast<int32_t>(records.items_count - first);
         return items<t_object3d_iset>(records) + first;
     }
 
-    void read_f(const char *argument) { add_face(scan_corners(argument, scan::scan_face_corner)); }
+    void read_f(const char *argument) { add_face(corners_.get(), scan_corners(argument, scan::scan_face_corner)); }
 
-    // One face of the `count` corners in corners_: their records, the
-    // smoothing-group normal sums, the fan.
-    void add_face(int32_t count)
+    // One face of `count` corners: their records, the smoothing-group normal
+    // sums, the fan.
+    void add_face(const scan::Corner *corners, int32_t count)
     {
-        const t_object3d_iset *corners = record_corners(count, group_, false, &count);
+        const t_object3d_iset *records = record_corners(corners, count, group_, false, &count);
         if (group_ != 0 && count >= 3)
-            add_face_normal(corners, count);
+            add_face_normal(records, count);
+        t_mem_buffer &polygons = current_surface().polygons;
         for (int32_t i = 1; i + 1 < count; ++i)
-            add_polygon(corners[0].vi, corners[i].vi, corners[i + 1].vi);
+            if (t_object3d_polygon *polygon = append_item<t_object3d_polygon>(polygons)) {
+                polygon->vertex_indices[0] = static_cast<uint32_t>(records[0].vi);
+                polygon->vertex_indices[1] = static_cast<uint32_t>(records[i].vi);
+                polygon->vertex_indices[2] = static_cast<uint32_t>(records[i + 1].vi);
+            }
     }
 
     // One polyline: its corners, then a segment between each pair of
@@ -393,8 +413,8 @@ private:
     void read_l(const char *argument)
     {
         int32_t count;
-        const t_object3d_iset *corners =
-            record_corners(scan_corners(argument, scan::scan_line_corner), kLineCornerMark, true, &count);
+        const t_object3d_iset *corners = record_corners(
+            corners_.get(), scan_corners(argument, scan::scan_line_corner), kLineCornerMark, true, &count);
         for (int32_t i = 0; i + 1 < count; ++i)
             add_line(corners[i].vi, corners[i + 1].vi);
     }
@@ -425,15 +445,6 @@ private:
 
     t_object3d_surface &current_surface() const { return items<t_object3d_surface>(object_->surfaces)[surface_]; }
 
-    void add_polygon(int32_t a, int32_t b, int32_t c)
-    {
-        if (t_object3d_polygon *polygon = append_item<t_object3d_polygon>(current_surface().polygons)) {
-            polygon->vertex_indices[0] = static_cast<uint32_t>(a);
-            polygon->vertex_indices[1] = static_cast<uint32_t>(b);
-            polygon->vertex_indices[2] = static_cast<uint32_t>(c);
-        }
-    }
-
     void add_line(int32_t a, int32_t b)
     {
         if (t_object3d_line *segment = append_item<t_object3d_line>(current_surface().lines)) {
@@ -445,7 +456,7 @@ private:
     t_object3d *object_;
     std::string directory_;
     LinePieces &pieces_;
-    std::unique_ptr<scan::Corner[]> corners_; // the corners of one face or polyline
+    std::unique_ptr<scan::Corner[]> corners_; // the corners of one piece's face or polyline
     std::string material_file_;
     int32_t surface_ = 0;
     int32_t group_ = 0;
