@@ -364,27 +364,20 @@ inline const char *scan_float_general(const char *p, float *out)
         mantissa = uint64_t(group_value(integer, integer_digits)) * kScales[fraction_digits] +
                    group_value(fraction, fraction_digits);
     }
-    float magnitude;
-    if (mantissa <= (uint32_t(1) << 24)) {
-        // Both the mantissa and the power of ten are floats exactly, so the
-        // correctly rounded quotient is the correctly rounded value.
-        static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
-        magnitude = static_cast<float>(static_cast<uint32_t>(mantissa)) / kPowers[fraction_digits];
-    } else {
-        // At most 14 digits, so the mantissa is an exact double. The product
-        // with the rounded power of ten is within 2 units in the last place
-        // of the true quotient; rounding it to float is exact unless it lies
-        // within 8 units of a point halfway between two floats, where the
-        // exact conversion decides.
-        static constexpr double kInversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
-        const double value = static_cast<double>(mantissa) * kInversePowers[fraction_digits];
-        uint64_t bits;
-        memcpy(&bits, &value, sizeof bits);
-        constexpr uint64_t kHalfway = uint64_t(1) << 28, kLowBits = (uint64_t(1) << 29) - 1;
-        if ((bits & kLowBits) - (kHalfway - 8) < 16)
-            return nullptr;
-        magnitude = static_cast<float>(value);
-    }
+    // At most 14 digits, so the mantissa is an exact double. The product with
+    // the rounded power of ten is within 2 units in the last place of the
+    // true quotient; rounding it to float is exact unless it lies within 8
+    // units of a point halfway between two floats, where the exact
+    // conversion decides. (A multiplication: a division would wait three
+    // times as long for its result.)
+    static constexpr double kInversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
+    const double value = static_cast<double>(static_cast<int64_t>(mantissa)) * kInversePowers[fraction_digits];
+    uint64_t value_bits;
+    memcpy(&value_bits, &value, sizeof value_bits);
+    constexpr uint64_t kHalfway = uint64_t(1) << 28, kLowBits = (uint64_t(1) << 29) - 1;
+    if ((value_bits & kLowBits) - (kHalfway - 8) < 16)
+        return nullptr;
+    const float magnitude = static_cast<float>(value);
     // The sign goes in as a bit (which also gives -0 for "-0.0"): rounding
     // to nearest is symmetric, and a branch on the sign of model coordinates
     // is taken at random.
