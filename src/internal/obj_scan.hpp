@@ -341,11 +341,12 @@ inline const char *scan_float_general(const char *p, float *out)
     p += (*p == '-' || *p == '+');
     // Both runs of digits from one mask: the first non-digit ends the
     // integer part; after a point, the next one ends the fraction.
-    const uint32_t non_digits = non_digit_mask16(p);
-    const int integer_digits = __builtin_ctz(non_digits | 0x10000u);
+    // (Two marks past the 16 bytes keep the second count defined.)
+    const uint32_t non_digits = non_digit_mask16(p) | 0x30000u;
+    const int integer_digits = __builtin_ctz(non_digits);
     const bool point = p[integer_digits] == '.';
-    const int end = point ? __builtin_ctz((non_digits & (non_digits - 1)) | 0x10000u) : integer_digits;
-    const int fraction_digits = end - integer_digits - point;
+    const int fraction_digits = point ? __builtin_ctz(non_digits >> (integer_digits + 1)) : 0;
+    const int end = integer_digits + point + fraction_digits;
     // Either case of 'e' or 'x': only 'E' and 'X' become them when the bit of
     // lower case is set.
     const char next = static_cast<char>(p[end] | 0x20);

@@ -117,7 +117,11 @@ public:
     CornerRecorder &operator=(const CornerRecorder &) = delete;
     ~CornerRecorder() { object_->cached_iv.items_count = count_; }
 
-    bool has_room() const { return count_ < room_; }
+    // How many of `wanted` records fit (each record takes at most one place).
+    int32_t room(int32_t wanted) const
+    {
+        return room_ - count_ < static_cast<uint64_t>(wanted) ? static_cast<int32_t>(room_ - count_) : wanted;
+    }
 
     // Appends the corner's record and gives it a vertex: the vertex of the
     // first record along its position's chain with the same key, or a new
@@ -307,9 +311,12 @@ private:
         const char *p = line + 1;
         int32_t count = 0;
         for (;; ++count) {
-            p = skip_line_space(p);
-            if (!scan::is_digit(*p))
-                break;
+            p += *p == ' ';
+            if (!scan::is_digit(*p)) {
+                p = skip_line_space(p);
+                if (!scan::is_digit(*p))
+                    break;
+            }
             if (count == kPlainFaceCorners || !(p = scan::scan_plain_corner(p, &corners[count])))
                 return nullptr;
         }
@@ -383,8 +390,8 @@ private:
                 advise_huge_pages(records);
             }
             CornerRecorder recorder(object_);
-            while (i < count && recorder.has_room())
-                recorder.record(corners[i++], group, line);
+            for (const int32_t run_end = i + recorder.room(count - i); i < run_end; ++i)
+                recorder.record(corners[i], group, line);
         }
         *recorded = static_cast<int32_t>(records.items_count - first);
         return items<t_object3d_iset>(records) + first;
