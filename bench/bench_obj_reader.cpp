@@ -7,17 +7,20 @@
 // about 1,000,000 triangles with "f a/a/a b/b/b c/c/c" corners (~105 MB),
 // and the same sheet as quads. Throughput is the bytes_per_second counter;
 // "x_tinyobj" on glint's rows is its speed divided by tinyobjloader's on the
-// same file in the same run. Peak memory ("peak_MB") is measured once per
-// reader and file, in a child process forked before any benchmark runs: the
-// child resets its peak resident set size (/proc/self/clear_refs), loads the
-// file and keeps the result, and reports the growth of VmHWM over its
-// starting VmRSS.
+// same file in the same run. The "paired" rows load the file with both
+// readers in turn and give the ratio of their median load times, which a
+// drift of the host's speed between the two rows does not skew. Peak memory
+// ("peak_MB") is measured once per reader and file, in a child process
+// forked before any benchmark runs: the child resets its peak resident set
+// size (/proc/self/clear_refs), loads the file and keeps the result, and
+// reports the growth of VmHWM over its starting VmRSS.
 
 #include "object3d.h"
 
 #include <benchmark/benchmark.h>
 #include <tiny_obj_loader.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +30,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -187,6 +191,40 @@ void run(benchmark::State &state, const std::string &model, bool glint)
         state.counters["x_tinyobj"] = tinyobj_seconds()[model] / seconds;
 }
 
+template <class Load> double seconds_taken(Load load)
+{
+    auto start = std::chrono::steady_clock::now();
+    load();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Both readers in turn on the same file, every load timed on its own, so that
+// a change of the host's speed during the run (on a shared machine it can
+// halve within a minute) slows both alike. "x_tinyobj" is the ratio of the
+// median load times, the figure to judge the reader by.
+void run_paired(benchmark::State &state, const std::string &model)
+{
+    const Model &m = models().at(model);
+    std::vector<double> theirs, ours;
+    for (auto _ : state) {
+        theirs.push_back(seconds_taken([&] { load_with_tinyobjloader(m.path); }));
+        ours.push_back(seconds_taken([&] { load_with_glint(m.path); }));
+    }
+    const double their_median = median(theirs), our_median = median(ours);
+    state.counters["tinyobj_ms"] = their_median * 1e3;
+    state.counters["glint_ms"] = our_median * 1e3;
+    state.counters["glint_MB/s"] = static_cast<double>(m.bytes) / our_median / 1e6;
+    state.counters["tinyobj_MB/s"] = static_cast<double>(m.bytes) / their_median / 1e6;
+    state.counters["x_tinyobj"] = their_median / our_median;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -214,6 +252,11 @@ int main(int argc, char **argv)
                                      [model](benchmark::State &s) { run(s, model, true); })
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2.0)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("paired_tinyobjloader_then_glint/" + model).c_str(),
+                                     [model](benchmark::State &s) { run_paired(s, model); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(11)
             ->UseRealTime();
     }
     benchmark::RunSpecifiedBenchmarks();
