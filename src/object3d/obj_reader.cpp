@@ -3,9 +3,10 @@
 // corner (reused along the position's chain of records), faces as triangle
 // fans, polylines as segments, materials through the MTL reader.
 //
-// The file is read in large blocks and cut into the pieces fgets would return
-// (LinePieces); the scanners of obj_scan.hpp consume exactly what the C
-// library's "%d", "%f" and "%s" conversions would. No allocation per line.
+// The file is read in large blocks (LinePieces). The common lines of models
+// are read in place in the block; every other line is cut into the pieces
+// fgets would return. The scanners of obj_scan.hpp consume exactly what the
+// C library's "%d", "%f" and "%s" conversions would. No allocation per line.
 
 #include "file_utils.h"
 #include "internal/line_pieces.hpp"
