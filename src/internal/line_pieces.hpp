@@ -12,9 +12,11 @@
 // scanners may load 8 or 16 bytes at a time without reading past the block.
 //
 // A reader may also parse the common lines in place: peek() shows the text
-// from the current position, line_end() tells where a line ends when it is a
-// piece of its own, and skip_to() moves past it. Lines that are not handed
-// out as pieces are never terminated, so the two ways mix freely.
+// from the current position, lines that start before in_place_end() have
+// their first piece whole in the block, next_line_in_place() tells where such
+// a line ends when it is a piece of its own, and skip_to() moves past it.
+// Lines that are not handed out as pieces are never terminated, so the two
+// ways mix freely.
 #pragma once
 
 #include <cstdio>

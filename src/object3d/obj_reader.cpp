@@ -260,8 +260,7 @@ private:
     // keyword or form, or a line longer than one piece. The result is the
     // one the piece would give: the forms read here are the ones the
     // scanners' plain paths take, and nothing is kept until the line is
-    // known to fit one piece.
-    // `data_end` is the end of the data in the block.
+    // known to fit one piece. `data_end` is the end of the data in the block.
     const char *read_common_line(const char *line, const char *data_end)
     {
         if (line[1] == ' ') {
@@ -300,12 +299,12 @@ private:
         return next;
     }
 
+    // The most corners of a face read in place; larger faces go as pieces.
+    static constexpr int32_t kPlainFaceCorners = 16;
+
     // Corners "%d/%d/%d", "%d/%d" or "%d" without signs, up to the first
     // text that no corner format converts: a '+' or '-' there could start a
     // corner of another form, so they go as pieces.
-    // Faces of more corners go as pieces.
-    static constexpr int32_t kPlainFaceCorners = 16;
-
     const char *read_plain_face(const char *line, const char *data_end)
     {
         scan::Corner corners[kPlainFaceCorners];
