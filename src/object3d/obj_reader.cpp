@@ -21,6 +21,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -189,14 +190,17 @@ class ObjReader {
 public:
     ObjReader(t_object3d *object, std::string directory, LinePieces &pieces)
         : object_(object), directory_(std::move(directory)), pieces_(pieces),
-          corners_(new scan::Corner[LinePieces::kPieceLimit])
+          corners_(new (std::nothrow) scan::Corner[LinePieces::kPieceLimit])
     {
     }
 
     // Reads the file: the common lines of models in place, everything else
-    // as the pieces fgets would give.
+    // as the pieces fgets would give. Reads nothing when the corner array
+    // could not be allocated, as when the block cannot be.
     void read_all()
     {
+        if (!corners_)
+            return;
         while (const char *line = pieces_.peek()) {
             const char *const stop = pieces_.in_place_end(), *const data_end = pieces_.data_end();
             while (line < stop) {
@@ -211,6 +215,7 @@ public:
         }
     }
 
+private:
     void read_piece(const char *piece)
     {
         // The lines that make up nearly all of a model, keyword first on the
@@ -253,7 +258,6 @@ public:
             surface_ = object3d_read_usemtl(directory_.c_str(), material_file_.c_str(), argument, object_);
     }
 
-private:
     // "v", "vt", "vn" and "f" lines in the forms that exporters write,
     // read straight from the block; returns the start of the next line, or
     // null (having changed nothing) when the line must go as pieces: another
