@@ -443,12 +443,16 @@ void expect_same_object(const t_object3d *a, const t_object3d *b)
 
 std::string number(std::mt19937 &rng)
 {
-    static const char *const formats[] = {"%.6f", "%g", "%.9e", "%.2f", "%.0f", "%.12f", "%a"};
+    // "%.7f" of the larger values gives the longest plain decimals: three of
+    // them fill a line's first 48 bytes or more.
+    static const char *const formats[] = {"%.6f", "%g", "%.9e", "%.2f", "%.0f", "%.12f", "%a", "%.7f"};
     char text[64];
     double value = (static_cast<double>(rng() % 2000001) - 1000000.0) / 1000.0;
     if (rng() % 16 == 0)
         value *= 1e30;
-    snprintf(text, sizeof text, formats[rng() % 7], value);
+    else if (rng() % 4 == 0)
+        value *= 1000.0;
+    snprintf(text, sizeof text, formats[rng() % 8], value);
     return text;
 }
 

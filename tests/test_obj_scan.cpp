@@ -185,6 +185,58 @@ TEST(ObjScan, FloatMatchesTheLibraryOnRandomNumbersAndNoise)
     }
 }
 
+// The numbers of a "v" line taken from one window of byte masks: whenever
+// they are taken, they are the numbers "%f %f %f" reads. Lines of every
+// length around the window's end, with runs of digits cut by it.
+namespace {
+void expect_windowed_numbers_of_the_format(const std::string &text)
+{
+    const std::string copy = padded(text.c_str());
+    float ours[3], library[3];
+    if (!scan_plain_floats(copy.c_str(), ours))
+        return;
+    ASSERT_EQ(sscanf(text.c_str(), "%f %f %f", &library[0], &library[1], &library[2]), 3) << text;
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(bits_of(ours[k]), bits_of(library[k])) << "number " << k << " of '" << text << "'";
+}
+
+std::string digits(std::mt19937 &rng, int count)
+{
+    std::string text;
+    while (count-- > 0)
+        text += static_cast<char>('0' + rng() % 10);
+    return text;
+}
+} // namespace
+
+TEST(ObjScan, WindowedNumbersAreThoseOfTheFormat)
+{
+    float typical[3];
+    EXPECT_TRUE(scan_plain_floats(padded(" -5.500000 0.006640 -5.500000\n").c_str(), typical));
+    EXPECT_TRUE(scan_plain_floats(padded(" -1234567.1234567 -1234567.1234567 -12.5\n").c_str(), typical));
+    std::mt19937 rng(48);
+    // The third number runs up to and past the window's end.
+    for (int first = 1; first <= 7; ++first)
+        for (int integer = 1; integer <= 7; ++integer)
+            for (int fraction = 0; fraction <= 12; ++fraction)
+                expect_windowed_numbers_of_the_format(" -1234567." + digits(rng, first) + " -1234567.1234567 -" +
+                                                      digits(rng, integer) + "." + digits(rng, fraction) + "\n");
+    const char *const separators[] = {" ", " ", " ", "  ", "\t", "/", "", "\n"};
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        for (int k = 0; k < 3; ++k) {
+            text += separators[rng() % 8];
+            if (rng() % 3 == 0)
+                text += "-+"[rng() % 2];
+            text += digits(rng, static_cast<int>(rng() % 10));
+            if (rng() % 4)
+                text += '.';
+            text += digits(rng, static_cast<int>(rng() % 10));
+        }
+        expect_windowed_numbers_of_the_format(text + (rng() % 2 ? "\n" : " 1e5\n"));
+    }
+}
+
 TEST(ObjScan, CornersMatchTheFourFormatsTriedInOrder)
 {
     const char *cases[] = {"1/2/3", "1/2", "1//3", "1", " 7 8", "1/2/", "1/2/x", "1//", "1//x", "1/ 2/ 3",
@@ -259,7 +311,7 @@ std::vector<std::string> pieces_from_fgets(const std::string &bytes)
 }
 
 // With `rng`, every other line at random is taken in place (peek,
-// next_line_in_place, skip_to) where it is one piece whole in the block.
+// line_feed_in_place, skip_to) where it is one piece whole in the block.
 std::vector<std::string> pieces_from_blocks(const std::string &bytes, size_t block_size, std::mt19937 *rng = nullptr)
 {
     std::vector<std::string> pieces;
@@ -267,8 +319,9 @@ std::vector<std::string> pieces_from_blocks(const std::string &bytes, size_t blo
     glint::LinePieces reader(file, block_size);
     while (const char *line = rng ? reader.peek() : reader.next()) {
         const bool in_place = rng && (*rng)() % 2 && line < reader.in_place_end();
-        const char *next = in_place ? glint::next_line_in_place(line, line, reader.data_end()) : nullptr;
-        if (next) {
+        const char *line_feed = in_place ? glint::line_feed_in_place(line, reader.data_end()) : nullptr;
+        if (line_feed) {
+            const char *next = line_feed + 1;
             pieces.emplace_back(std::string(line, next).c_str()); // up to a NUL, as fgets' string
             reader.skip_to(next);
         } else {

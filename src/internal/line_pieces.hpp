@@ -13,7 +13,7 @@
 //
 // A reader may also parse the common lines in place: peek() shows the text
 // from the current position, lines that start before in_place_end() have
-// their first piece whole in the block, next_line_in_place() tells where such
+// their first piece whole in the block, line_feed_in_place() tells where such
 // a line ends when it is a piece of its own, and skip_to() moves past it.
 // Lines that are not handed out as pieces are never terminated, so the two
 // ways mix freely.
@@ -155,21 +155,16 @@ private:
     char saved_ = '\0';
 };
 
-// For a line read in place at `line` (before LinePieces::in_place_end())
-// whose line feed is at `from` or after it: the start of the next line when
-// the line is a piece of its own (at most 2047 bytes with the line feed),
-// otherwise null (the line is longer, or the file ends without a line feed).
-// `data_end` is LinePieces::data_end().
-inline const char *next_line_in_place(const char *line, const char *from, const char *data_end)
+// For a line read in place at `line` (before LinePieces::in_place_end()):
+// its line feed when the line is a piece of its own (at most 2047 bytes with
+// the line feed), otherwise null (the line is longer, or the file ends
+// without a line feed). `data_end` is LinePieces::data_end(). It depends on
+// the line's start only, so a reader that takes the next line from here
+// does not wait for the parsing of this one.
+inline const char *line_feed_in_place(const char *line, const char *data_end)
 {
     const size_t rest = static_cast<size_t>(data_end - line);
-    const char *limit = line + (rest < LinePieces::kPieceLimit ? rest : LinePieces::kPieceLimit);
-    if (from < limit && *from == '\n')
-        return from + 1;
-    if (from >= limit)
-        return nullptr;
-    const char *line_feed = find_line_feed(from, static_cast<size_t>(limit - from));
-    return line_feed ? line_feed + 1 : nullptr;
+    return find_line_feed(line, rest < LinePieces::kPieceLimit ? rest : LinePieces::kPieceLimit);
 }
 
 } // namespace glint

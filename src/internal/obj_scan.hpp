@@ -330,36 +330,32 @@ inline const char *scan_float_general(const char *p, float *out)
     return p;
 }
 
-// The plain decimal forms of model files ("-12.345678": an optional sign, up
-// to seven digits before and after the point) at `p`, which is not white
-// space, in one pass. Returns the end of the number, or null when the text at
-// `p` has any other form (exponents, longer runs of digits, hexadecimal, inf
-// and nan, a bare sign or point), which "%f" may still convert.
-[[gnu::always_inline]] inline const char *scan_plain_float(const char *p, float *out)
+// Whether runs of `integer_digits` and `fraction_digits` digits, followed by
+// the character `next`, make one of the plain decimal forms of model files:
+// up to seven digits before and after the point (not both runs empty), and
+// no exponent or hexadecimal prefix following ("%f" may convert those).
+inline bool is_plain_decimal(int integer_digits, int fraction_digits, char next)
 {
-    const uint32_t sign = static_cast<uint32_t>(*p == '-') << 31;
-    p += (*p == '-' || *p == '+');
-    // Both runs of digits from one mask: the first non-digit ends the
-    // integer part; after a point, the next one ends the fraction.
-    // (Two marks past the 16 bytes keep the second count defined.)
-    const uint32_t non_digits = non_digit_mask16(p) | 0x30000u;
-    const int integer_digits = __builtin_ctz(non_digits);
-    const bool point = p[integer_digits] == '.';
-    const int fraction_digits = point ? __builtin_ctz(non_digits >> (integer_digits + 1)) : 0;
-    const int end = integer_digits + point + fraction_digits;
     // Either case of 'e' or 'x': only 'E' and 'X' become them when the bit of
     // lower case is set.
-    const char next = static_cast<char>(p[end] | 0x20);
+    const char lower = static_cast<char>(next | 0x20);
     // 1..7 for both counts together: neither is above 7, not both are 0.
-    if (static_cast<unsigned>((integer_digits | fraction_digits) - 1) >= 7 || next == 'e' || next == 'x')
-        return nullptr;
-    const uint64_t integer = load_group(p), fraction = load_group(p + integer_digits + 1);
-    const int digits = integer_digits + fraction_digits;
+    return static_cast<unsigned>((integer_digits | fraction_digits) - 1) < 7 && lower != 'e' && lower != 'x';
+}
+
+// The float of a plain decimal whose integer digits start at `digits`, the
+// fraction's (when there are any) after the point that follows them; false
+// when the exact conversion has to decide (the caller asks strtof).
+[[gnu::always_inline]] inline bool plain_decimal_value(const char *digits, int integer_digits, int fraction_digits,
+                                                      bool negative, float *out)
+{
+    const uint64_t integer = load_group(digits), fraction = load_group(digits + integer_digits + 1);
+    const int count = integer_digits + fraction_digits;
     uint64_t mantissa;
-    if (digits <= 8) {
+    if (count <= 8) {
         // Both runs as one group: the integer digits, then the fraction's.
         const uint64_t integer_bytes = integer & ((uint64_t(1) << (8 * integer_digits)) - 1);
-        mantissa = group_value(integer_bytes | fraction << (8 * integer_digits), digits);
+        mantissa = group_value(integer_bytes | fraction << (8 * integer_digits), count);
     } else {
         static constexpr uint32_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
         mantissa = uint64_t(group_value(integer, integer_digits)) * kScales[fraction_digits] +
@@ -377,16 +373,119 @@ inline const char *scan_float_general(const char *p, float *out)
     memcpy(&value_bits, &value, sizeof value_bits);
     constexpr uint64_t kHalfway = uint64_t(1) << 28, kLowBits = (uint64_t(1) << 29) - 1;
     if ((value_bits & kLowBits) - (kHalfway - 8) < 16)
-        return nullptr;
+        return false;
     const float magnitude = static_cast<float>(value);
     // The sign goes in as a bit (which also gives -0 for "-0.0"): rounding
     // to nearest is symmetric, and a branch on the sign of model coordinates
     // is taken at random.
     uint32_t bits;
     memcpy(&bits, &magnitude, sizeof bits);
-    bits |= sign;
+    bits |= static_cast<uint32_t>(negative) << 31;
     memcpy(out, &bits, sizeof bits);
+    return true;
+}
+
+// The plain decimal forms of model files ("-12.345678": an optional sign, up
+// to seven digits before and after the point) at `p`, which is not white
+// space, in one pass. Returns the end of the number, or null when the text at
+// `p` has any other form (exponents, longer runs of digits, hexadecimal, inf
+// and nan, a bare sign or point), which "%f" may still convert.
+[[gnu::always_inline]] inline const char *scan_plain_float(const char *p, float *out)
+{
+    const bool negative = *p == '-';
+    p += (*p == '-' || *p == '+');
+    // Both runs of digits from one mask: the first non-digit ends the
+    // integer part; after a point, the next one ends the fraction.
+    // (Two marks past the 16 bytes keep the second count defined.)
+    const uint32_t non_digits = non_digit_mask16(p) | 0x30000u;
+    const int integer_digits = __builtin_ctz(non_digits);
+    const bool point = p[integer_digits] == '.';
+    const int fraction_digits = point ? __builtin_ctz(non_digits >> (integer_digits + 1)) : 0;
+    const int end = integer_digits + point + fraction_digits;
+    if (!is_plain_decimal(integer_digits, fraction_digits, p[end]) ||
+        !plain_decimal_value(p, integer_digits, fraction_digits, negative, out))
+        return nullptr;
     return p + end;
+}
+
+// ---- Numbers of a line from one set of byte masks ---------------------------
+//
+// Scanned one after the other, each number of a line waits for the end of
+// the one before (a load, a mask and a count per number) before it can even
+// start. The classes of the line's first bytes, taken at once, give every
+// boundary with register operations instead, and the numbers' conversions
+// overlap.
+
+// The bytes classified at once: enough for three plain decimals of the
+// usual lengths with their separators.
+constexpr int kWindowBytes = 48;
+
+// Bit i describes byte i of the window.
+struct WindowMasks {
+    uint64_t stops;  // not a decimal digit; every bit from kWindowBytes on
+    uint64_t spaces; // ' '
+    uint64_t points; // '.'
+    uint64_t signs;  // '+' or '-'
+};
+
+// The masks of the kWindowBytes bytes at `p` (followed by 16 readable bytes
+// that plain_decimal_value may load).
+inline WindowMasks window_masks(const char *p)
+{
+    WindowMasks masks = {};
+    uint64_t digits = 0;
+#if defined(__SSE2__)
+    for (int group = 0; group < kWindowBytes / 16; ++group) {
+        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * group));
+        const __m128i values = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+        const __m128i digit_lanes = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+        const __m128i signs = _mm_or_si128(_mm_cmpeq_epi8(text, _mm_set1_epi8('-')),
+                                           _mm_cmpeq_epi8(text, _mm_set1_epi8('+')));
+        const auto bits = [group](__m128i lanes) {
+            return uint64_t(static_cast<uint32_t>(_mm_movemask_epi8(lanes))) << (16 * group);
+        };
+        digits |= bits(digit_lanes);
+        masks.spaces |= bits(_mm_cmpeq_epi8(text, _mm_set1_epi8(' ')));
+        masks.points |= bits(_mm_cmpeq_epi8(text, _mm_set1_epi8('.')));
+        masks.signs |= bits(signs);
+    }
+#else
+    for (int i = 0; i < kWindowBytes; ++i) {
+        digits |= uint64_t(is_digit(p[i])) << i;
+        masks.spaces |= uint64_t(p[i] == ' ') << i;
+        masks.points |= uint64_t(p[i] == '.') << i;
+        masks.signs |= uint64_t(p[i] == '+' || p[i] == '-') << i;
+    }
+#endif
+    masks.stops = ~digits | ~uint64_t(0) << kWindowBytes;
+    return masks;
+}
+
+// The number of digits from byte `at` (at most kWindowBytes) of a window.
+inline int window_digit_run(uint64_t stops, int at) { return __builtin_ctzll(stops >> at); }
+
+// kCount times "%f" at `p` in the plain decimal forms, each number after at
+// most one space; false (with `values` undefined) when a number has another
+// form or does not end within the window's first kWindowBytes - 1 bytes, or
+// there is other white space: "%f" decides then. The numbers end before the
+// first line feed, as "%f" would.
+template <int kCount> [[gnu::always_inline]] inline bool scan_plain_floats(const char *p, float (&values)[kCount])
+{
+    const WindowMasks masks = window_masks(p);
+    int at = static_cast<int>(masks.spaces & 1);
+    for (float &value : values) {
+        const int digits = at + static_cast<int>((masks.signs >> at) & 1);
+        const int integer_digits = window_digit_run(masks.stops, digits);
+        const int point = static_cast<int>((masks.points >> (digits + integer_digits)) & 1);
+        const int fraction_digits = point ? window_digit_run(masks.stops, digits + integer_digits + 1) : 0;
+        const int end = digits + integer_digits + point + fraction_digits;
+        // At kWindowBytes the digits may go on past the window.
+        if (end >= kWindowBytes || !is_plain_decimal(integer_digits, fraction_digits, p[end]) ||
+            !plain_decimal_value(p + digits, integer_digits, fraction_digits, p[at] == '-', &value))
+            return false;
+        at = end + static_cast<int>((masks.spaces >> end) & 1);
+    }
+    return true;
 }
 
 // "%f": white space, then a plain decimal in one pass or any other form

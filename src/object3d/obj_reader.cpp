@@ -204,10 +204,12 @@ public:
         while (const char *line = pieces_.peek()) {
             const char *const stop = pieces_.in_place_end(), *const data_end = pieces_.data_end();
             while (line < stop) {
-                const char *next = read_common_line(line, data_end);
-                if (!next)
+                // The next line's start comes from the line feed, not from
+                // where parsing stopped, so the lines' parsing overlaps.
+                const char *line_feed = line_feed_in_place(line, data_end);
+                if (!line_feed || !read_common_line(line))
                     break;
-                line = next;
+                line = line_feed + 1;
             }
             pieces_.skip_to(line);
             if (line < stop)
@@ -258,49 +260,41 @@ private:
             surface_ = object3d_read_usemtl(directory_.c_str(), material_file_.c_str(), argument, object_);
     }
 
-    // "v", "vt", "vn" and "f" lines in the forms that exporters write,
-    // read straight from the block; returns the start of the next line, or
-    // null (having changed nothing) when the line must go as pieces: another
-    // keyword or form, or a line longer than one piece. The result is the
-    // one the piece would give: the forms read here are the ones the
-    // scanners' plain paths take, and nothing is kept until the line is
-    // known to fit one piece. `data_end` is the end of the data in the block.
-    const char *read_common_line(const char *line, const char *data_end)
+    // "v", "vt", "vn" and "f" lines in the forms that exporters write, read
+    // straight from the block, the line being one piece whole in it; returns
+    // false (having changed nothing) when the line must go as a piece:
+    // another keyword or form. The result is the one the piece would give:
+    // the forms read here are the ones the scanners' plain paths take, and
+    // they stop at the line feed, as the piece does.
+    bool read_common_line(const char *line)
     {
         if (line[1] == ' ') {
             if (line[0] == 'f')
-                return read_plain_face(line, data_end);
+                return read_plain_face(line + 1);
             if (line[0] == 'v')
-                return read_plain_entry<t_object3d_vec3, 3>(object_->cached_vertex_indices, line, line + 1, data_end);
+                return read_plain_entry<t_object3d_vec3, 3>(object_->cached_vertex_indices, line + 1);
         } else if (line[0] == 'v' && line[2] == ' ') {
             if (line[1] == 't')
-                return read_plain_entry<t_object3d_vec2, 2>(object_->cached_texture_indices, line, line + 2,
-                                                            data_end);
+                return read_plain_entry<t_object3d_vec2, 2>(object_->cached_texture_indices, line + 2);
             if (line[1] == 'n')
-                return read_plain_entry<t_object3d_vec3, 3>(object_->cached_normal_indices, line, line + 2,
-                                                            data_end);
+                return read_plain_entry<t_object3d_vec3, 3>(object_->cached_normal_indices, line + 2);
         }
-        return nullptr;
+        return false;
     }
 
     // Numbers "%f" would read, in their plain forms, each after at most one
     // space (other white space goes as pieces); the rest of the line is
     // ignored, as the format ignores it.
-    template <class Entry, int kCount>
-    const char *read_plain_entry(t_mem_buffer &cache, const char *line, const char *p, const char *data_end)
+    template <class Entry, int kCount> bool read_plain_entry(t_mem_buffer &cache, const char *p)
     {
         float values[kCount];
-        for (float &value : values)
-            if (!(p = scan::scan_plain_float(p + (*p == ' '), &value)))
-                return nullptr;
-        const char *next = next_line_in_place(line, p, data_end);
-        if (!next)
-            return nullptr;
+        if (!scan::scan_plain_floats(p, values))
+            return false;
         if (Entry *entry = append_item<Entry>(cache)) {
             memcpy(entry->v, values, sizeof values);
             entry->_ii = -1;
         }
-        return next;
+        return true;
     }
 
     // The most corners of a face read in place; larger faces go as pieces.
@@ -309,10 +303,9 @@ private:
     // Corners "%d/%d/%d", "%d/%d" or "%d" without signs, up to the first
     // text that no corner format converts: a '+' or '-' there could start a
     // corner of another form, so they go as pieces.
-    const char *read_plain_face(const char *line, const char *data_end)
+    bool read_plain_face(const char *p)
     {
         scan::Corner corners[kPlainFaceCorners];
-        const char *p = line + 1;
         int32_t count = 0;
         for (;; ++count) {
             p += *p == ' ';
@@ -322,14 +315,12 @@ private:
                     break;
             }
             if (count == kPlainFaceCorners || !(p = scan::scan_plain_corner(p, &corners[count])))
-                return nullptr;
+                return false;
         }
         if (*p == '-' || *p == '+')
-            return nullptr;
-        const char *next = next_line_in_place(line, p, data_end);
-        if (next)
-            add_face(corners, count);
-        return next;
+            return false;
+        add_face(corners, count);
+        return true;
     }
 
     // "v x y z", "vn x y z", "vt u v": numbers the line does not give stay 0;
