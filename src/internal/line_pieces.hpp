@@ -54,7 +54,7 @@ inline const char *find_line_feed(const char *p, size_t n)
 class LinePieces {
 public:
     static constexpr size_t kPieceLimit = 2047;
-    static constexpr size_t kPadding = 64;
+    static constexpr size_t kPadding = 128;
 
     // `block_size` must be larger than a piece.
     LinePieces(FILE *file, size_t block_size)

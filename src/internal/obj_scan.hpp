@@ -71,29 +71,67 @@ inline uint32_t group_value(uint64_t group, int count)
     return static_cast<uint32_t>(((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
 }
 
-// Bit i set when byte i of the 16 bytes at `p` is not a decimal digit.
-inline uint32_t non_digit_mask16(const char *p)
-{
+// The bytes at `p` in groups of 16, loaded once and classified by
+// comparisons that give a mask with bit i for byte i.
+template <int kGroups> class ByteWindow {
+    static_assert(kGroups >= 1 && kGroups <= 4, "a mask holds 64 bytes");
+
+public:
 #if defined(__SSE2__)
-    // A digit minus '0' is 0..9 unsigned, and only then its minimum with 9 is
-    // itself.
-    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i values = _mm_sub_epi8(text, _mm_set1_epi8('0'));
-    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-    return ~static_cast<uint32_t>(_mm_movemask_epi8(digits)) & 0xFFFFu;
+    explicit ByteWindow(const char *p)
+    {
+        for (int group = 0; group < kGroups; ++group)
+            text_[group] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * group));
+    }
+
+    uint64_t digits() const
+    {
+        // A digit minus '0' is 0..9 unsigned, and only then its minimum with
+        // 9 is itself.
+        return bits([](__m128i text) {
+            const __m128i values = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+            return _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+        });
+    }
+    uint64_t equal_to(char c) const
+    {
+        return bits([c](__m128i text) { return _mm_cmpeq_epi8(text, _mm_set1_epi8(c)); });
+    }
+
+private:
+    template <class Compare> uint64_t bits(Compare compare) const
+    {
+        uint64_t mask = 0;
+        for (int group = 0; group < kGroups; ++group)
+            mask |= uint64_t(static_cast<uint32_t>(_mm_movemask_epi8(compare(text_[group])))) << (16 * group);
+        return mask;
+    }
+    __m128i text_[kGroups];
 #else
-    uint32_t mask = 0;
-    for (int i = 0; i < 16; ++i)
-        mask |= static_cast<uint32_t>(!is_digit(p[i])) << i;
-    return mask;
+    explicit ByteWindow(const char *p) : p_(p) {}
+    uint64_t digits() const
+    {
+        return bits([](char c) { return is_digit(c); });
+    }
+    uint64_t equal_to(char c) const
+    {
+        return bits([c](char byte) { return byte == c; });
+    }
+
+private:
+    template <class Test> uint64_t bits(Test test) const
+    {
+        uint64_t mask = 0;
+        for (int i = 0; i < 16 * kGroups; ++i)
+            mask |= uint64_t(test(p_[i])) << i;
+        return mask;
+    }
+    const char *p_;
 #endif
-}
+};
 
-// The same for the 32 bytes at `p`.
-inline uint32_t non_digit_mask(const char *p) { return non_digit_mask16(p) | non_digit_mask16(p + 16) << 16; }
-
-// The number of digits (at most 8) from byte `offset` (at most 24) of a
-// non_digit_mask.
+// The number of digits (at most 8) from byte `offset` (at most 24) of a mask
+// of non-digits.
 inline int digit_run(uint32_t non_digits, int offset)
 {
     return __builtin_ctz((non_digits >> offset) | 0x100u);
@@ -397,7 +435,7 @@ inline bool is_plain_decimal(int integer_digits, int fraction_digits, char next)
     // Both runs of digits from one mask: the first non-digit ends the
     // integer part; after a point, the next one ends the fraction.
     // (Two marks past the 16 bytes keep the second count defined.)
-    const uint32_t non_digits = non_digit_mask16(p) | 0x30000u;
+    const uint32_t non_digits = static_cast<uint32_t>(~ByteWindow<1>(p).digits() & 0xFFFFu) | 0x30000u;
     const int integer_digits = __builtin_ctz(non_digits);
     const bool point = p[integer_digits] == '.';
     const int fraction_digits = point ? __builtin_ctz(non_digits >> (integer_digits + 1)) : 0;
@@ -416,52 +454,29 @@ inline bool is_plain_decimal(int integer_digits, int fraction_digits, char next)
 // boundary with register operations instead, and the numbers' conversions
 // overlap.
 
-// The bytes classified at once: enough for three plain decimals of the
-// usual lengths with their separators.
+// The bytes of a line's numbers classified at once: enough for three plain
+// decimals of the usual lengths with their separators.
 constexpr int kWindowBytes = 48;
 
 // Bit i describes byte i of the window.
-struct WindowMasks {
+struct NumberWindow {
     uint64_t stops;  // not a decimal digit; every bit from kWindowBytes on
     uint64_t spaces; // ' '
     uint64_t points; // '.'
     uint64_t signs;  // '+' or '-'
 };
 
-// The masks of the kWindowBytes bytes at `p` (followed by 16 readable bytes
+// The window of the kWindowBytes bytes at `p` (followed by 16 readable bytes
 // that plain_decimal_value may load).
-inline WindowMasks window_masks(const char *p)
+inline NumberWindow number_window(const char *p)
 {
-    WindowMasks masks = {};
-    uint64_t digits = 0;
-#if defined(__SSE2__)
-    for (int group = 0; group < kWindowBytes / 16; ++group) {
-        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * group));
-        const __m128i values = _mm_sub_epi8(text, _mm_set1_epi8('0'));
-        const __m128i digit_lanes = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-        const __m128i signs = _mm_or_si128(_mm_cmpeq_epi8(text, _mm_set1_epi8('-')),
-                                           _mm_cmpeq_epi8(text, _mm_set1_epi8('+')));
-        const auto bits = [group](__m128i lanes) {
-            return uint64_t(static_cast<uint32_t>(_mm_movemask_epi8(lanes))) << (16 * group);
-        };
-        digits |= bits(digit_lanes);
-        masks.spaces |= bits(_mm_cmpeq_epi8(text, _mm_set1_epi8(' ')));
-        masks.points |= bits(_mm_cmpeq_epi8(text, _mm_set1_epi8('.')));
-        masks.signs |= bits(signs);
-    }
-#else
-    for (int i = 0; i < kWindowBytes; ++i) {
-        digits |= uint64_t(is_digit(p[i])) << i;
-        masks.spaces |= uint64_t(p[i] == ' ') << i;
-        masks.points |= uint64_t(p[i] == '.') << i;
-        masks.signs |= uint64_t(p[i] == '+' || p[i] == '-') << i;
-    }
-#endif
-    masks.stops = ~digits | ~uint64_t(0) << kWindowBytes;
-    return masks;
+    const ByteWindow<kWindowBytes / 16> bytes(p);
+    return {~bytes.digits() | ~uint64_t(0) << kWindowBytes, bytes.equal_to(' '), bytes.equal_to('.'),
+            bytes.equal_to('-') | bytes.equal_to('+')};
 }
 
-// The number of digits from byte `at` (at most kWindowBytes) of a window.
+// The number of digits from byte `at` (below 64) of a window's stops, which
+// must have a bit at or after `at`.
 inline int window_digit_run(uint64_t stops, int at) { return __builtin_ctzll(stops >> at); }
 
 // kCount times "%f" at `p` in the plain decimal forms, each number after at
@@ -471,7 +486,7 @@ inline int window_digit_run(uint64_t stops, int at) { return __builtin_ctzll(sto
 // first line feed, as "%f" would.
 template <int kCount> [[gnu::always_inline]] inline bool scan_plain_floats(const char *p, float (&values)[kCount])
 {
-    const WindowMasks masks = window_masks(p);
+    const NumberWindow masks = number_window(p);
     int at = static_cast<int>(masks.spaces & 1);
     for (float &value : values) {
         const int digits = at + static_cast<int>((masks.signs >> at) & 1);
@@ -537,7 +552,7 @@ inline int scan_face_corner_general(const char *p, Corner *corner)
 // (white space or a sign after a '/', "//", long numbers).
 inline const char *scan_plain_corner(const char *q, Corner *corner)
 {
-    const uint32_t non_digits = non_digit_mask(q);
+    const uint32_t non_digits = ~static_cast<uint32_t>(ByteWindow<2>(q).digits());
     const int first = digit_run(non_digits, 0);
     if (first == 0 || first == 8)
         return nullptr;
@@ -558,6 +573,56 @@ inline const char *scan_plain_corner(const char *q, Corner *corner)
         return nullptr;
     corner->n = static_cast<int32_t>(group_value(load_group(end + 1), third));
     return end + 1 + third;
+}
+
+// The 64 bytes at a face line's corners classified at once. Bit i
+// describes byte i; byte 63 counts as a stop and never as a '/', so that
+// every run of digits ends in the window (whether the corner does is checked).
+struct CornerWindow {
+    const char *base;
+    uint64_t stops;   // not a decimal digit, and byte 63
+    uint64_t spaces;  // ' '
+    uint64_t slashes; // '/', except byte 63
+
+    static constexpr int kBytes = 64;
+
+    explicit CornerWindow(const char *p) : base(p)
+    {
+        const ByteWindow<kBytes / 16> bytes(p);
+        constexpr uint64_t kLast = uint64_t(1) << (kBytes - 1);
+        stops = ~bytes.digits() | kLast;
+        spaces = bytes.equal_to(' ');
+        slashes = bytes.equal_to('/') & ~kLast;
+    }
+
+    bool digit_at(int at) const { return !((stops >> at) & 1); }
+    bool space_at(int at) const { return (spaces >> at) & 1; }
+    bool slash_at(int at) const { return (slashes >> at) & 1; }
+};
+
+// The corner at byte `at` (a digit) of the window in the forms
+// scan_plain_corner takes: sets `corner` and returns the byte after it, or -1
+// when the corner needs the formats or does not end before byte 63. The
+// window's base must be followed by 72 readable bytes.
+inline int scan_window_corner(const CornerWindow &window, int at, Corner *corner)
+{
+    // One run of 1..7 digits from `from`, its value in `index`: its end, or
+    // -1 for an empty or longer run.
+    const auto run = [&window](int from, int32_t *index) {
+        const int digits = window_digit_run(window.stops, from);
+        if (static_cast<unsigned>(digits - 1) >= 7)
+            return -1;
+        *index = static_cast<int32_t>(group_value(load_group(window.base + from), digits));
+        return from + digits;
+    };
+    corner->t = corner->n = 0;
+    int end = run(at, &corner->v);
+    if (end >= 0 && window.slash_at(end)) {
+        end = run(end + 1, &corner->t);
+        if (end >= 0 && window.slash_at(end))
+            end = run(end + 1, &corner->n);
+    }
+    return end < CornerWindow::kBytes - 1 ? end : -1;
 }
 
 // One face corner as the formats go: the plain forms after spaces straight,

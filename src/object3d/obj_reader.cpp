@@ -270,7 +270,7 @@ private:
     {
         if (line[1] == ' ') {
             if (line[0] == 'f')
-                return read_plain_face(line + 1);
+                return read_plain_face(line);
             if (line[0] == 'v')
                 return read_plain_entry<t_object3d_vec3, 3>(object_->cached_vertex_indices, line + 1);
         } else if (line[0] == 'v' && line[2] == ' ') {
@@ -302,25 +302,38 @@ private:
 
     // Corners "%d/%d/%d", "%d/%d" or "%d" without signs, up to the first
     // text that no corner format converts: a '+' or '-' there could start a
-    // corner of another form, so they go as pieces.
-    bool read_plain_face(const char *p)
+    // corner of another form, so they go as pieces. The corners come from
+    // windows of byte masks; a corner that may not end within one starts the
+    // next.
+    bool read_plain_face(const char *line)
     {
         scan::Corner corners[kPlainFaceCorners];
-        int32_t count = 0;
-        for (;; ++count) {
-            p += *p == ' ';
-            if (!scan::is_digit(*p)) {
-                p = skip_line_space(p);
-                if (!scan::is_digit(*p))
-                    break;
+        scan::CornerWindow window(line + 2); // the first corner, after "f "
+        int at = 0;
+        for (int32_t count = 0;; ++count) {
+            if (!window.digit_at(at)) {
+                const char *p = skip_line_space(window.base + at);
+                if (!scan::is_digit(*p)) {
+                    if (*p == '-' || *p == '+')
+                        return false;
+                    add_face(corners, count);
+                    return true;
+                }
+                window = scan::CornerWindow(p);
+                at = 0;
             }
-            if (count == kPlainFaceCorners || !(p = scan::scan_plain_corner(p, &corners[count])))
+            if (count == kPlainFaceCorners)
                 return false;
+            int end = scan::scan_window_corner(window, at, &corners[count]);
+            if (end < 0 && at > 0) {
+                window = scan::CornerWindow(window.base + at);
+                at = 0;
+                end = scan::scan_window_corner(window, at, &corners[count]);
+            }
+            if (end < 0)
+                return false;
+            at = end + window.space_at(end);
         }
-        if (*p == '-' || *p == '+')
-            return false;
-        add_face(corners, count);
-        return true;
     }
 
     // "v x y z", "vn x y z", "vt u v": numbers the line does not give stay 0;
