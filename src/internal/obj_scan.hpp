@@ -86,11 +86,11 @@ public:
 
     uint64_t digits() const
     {
-        // A digit minus '0' is 0..9 unsigned, and only then its minimum with
-        // 9 is itself.
+        // Adding 128 - '0' takes the digits, and only them, to the ten
+        // smallest signed bytes.
         return bits([](__m128i text) {
-            const __m128i values = _mm_sub_epi8(text, _mm_set1_epi8('0'));
-            return _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+            const __m128i shifted = _mm_add_epi8(text, _mm_set1_epi8(static_cast<char>(128 - '0')));
+            return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 10)));
         });
     }
     uint64_t equal_to(char c) const

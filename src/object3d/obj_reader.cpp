@@ -285,7 +285,7 @@ private:
     // Numbers "%f" would read, in their plain forms, each after at most one
     // space (other white space goes as pieces); the rest of the line is
     // ignored, as the format ignores it.
-    template <class Entry, int kCount> bool read_plain_entry(t_mem_buffer &cache, const char *p)
+    template <class Entry, int kCount> [[gnu::always_inline]] bool read_plain_entry(t_mem_buffer &cache, const char *p)
     {
         float values[kCount];
         if (!scan::scan_plain_floats(p, values))
