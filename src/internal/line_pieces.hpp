@@ -8,8 +8,9 @@
 // put back on the next call), so a NUL byte inside a line ends the text there
 // just as it ends the string that fgets stores. No allocation per line.
 //
-// At least kPadding readable bytes follow every piece's terminator, so the
-// scanners may load 8 or 16 bytes at a time without reading past the block.
+// At least kPadding readable bytes follow every piece's terminator and the
+// end of the data, so the scanners may load groups of bytes past a line
+// without reading past the block.
 //
 // A reader may also parse the common lines in place: peek() shows the text
 // from the current position, lines that start before in_place_end() have

@@ -8,9 +8,10 @@
 // what the formats would, but without parsing a format string per call and
 // independent of the host's locale.
 //
-// The numeric scanners read digits eight bytes at a time: every text handed
-// to them must be followed, after its terminator, by at least kScanPadding
-// readable bytes (LinePieces guarantees this for its pieces).
+// The numeric scanners read digits eight bytes at a time, and the window
+// scanners classify up to 64 bytes at once from where they start: every text
+// handed to them must be followed, after its terminator, by at least
+// kScanPadding readable bytes (LinePieces guarantees this for its block).
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,7 @@ inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; 
 
 inline char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-constexpr size_t kScanPadding = 32;
+constexpr size_t kScanPadding = 80;
 
 // The eight bytes at `p`, first byte lowest.
 inline uint64_t load_group(const char *p)

@@ -37,6 +37,7 @@ constexpr int32_t kLineCornerMark = INT32_MIN;
 
 // The model's files are read in blocks of this size.
 constexpr size_t kBlockSize = size_t(1) << 18;
+static_assert(LinePieces::kPadding >= scan::kScanPadding, "the scanners read past a line's end");
 
 // A large model's lists fill hundreds of megabytes of fresh pages; allowing
 // transparent huge pages for their blocks makes one page fault serve 2 MiB
