@@ -20,36 +20,26 @@
 // ways mix freely.
 #pragma once
 
+#include "internal/byte_window.hpp"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace glint {
 
-// The first line feed in [p, p + n), or null. With SSE2 it reads whole groups
-// of 32 bytes (most lines fit one or two), up to 31 bytes past p + n: the
-// caller guarantees they exist.
+// The first line feed in [p, p + n), or null. It reads whole groups of 32
+// bytes (most lines fit one or two), up to 31 bytes past p + n: the caller
+// guarantees they exist.
 inline const char *find_line_feed(const char *p, size_t n)
 {
-#if defined(__SSE2__)
-    const __m128i line_feed = _mm_set1_epi8('\n');
     for (size_t i = 0; i < n; i += 32) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 16));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, line_feed))) |
-                              static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, line_feed))) << 16;
-        if (mask) {
-            size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+        if (const uint64_t mask = ByteWindow<2>(p + i).equal_to('\n')) {
+            size_t at = i + static_cast<size_t>(__builtin_ctzll(mask));
             return at < n ? p + at : nullptr;
         }
     }
     return nullptr;
-#else
-    return static_cast<const char *>(memchr(p, '\n', n));
-#endif
 }
 
 class LinePieces {
