@@ -8,8 +8,9 @@
 // and the same sheet as quads. Throughput is the bytes_per_second counter;
 // "x_tinyobj" on glint's rows is its speed divided by tinyobjloader's on the
 // same file in the same run. The "paired" rows load the file with both
-// readers in turn and give the ratio of their median load times, which a
-// drift of the host's speed between the two rows does not skew. Peak memory
+// readers in turn and give the ratio of their median load times and the
+// median ratio of each turn's two loads, which a drift of the host's speed
+// between the two rows (or between turns) does not skew. Peak memory
 // ("peak_MB") is measured once per reader and file, in a child process
 // forked before any benchmark runs: the child resets its peak resident set
 // size (/proc/self/clear_refs), loads the file and keeps the result, and
@@ -208,15 +209,18 @@ double median(std::vector<double> values)
 // Both readers in turn on the same file, every load timed on its own, so that
 // a change of the host's speed during the run (on a shared machine it can
 // halve within a minute) slows both alike. "x_tinyobj" is the ratio of the
-// median load times, the figure to judge the reader by.
+// median load times; "x_pairs" the median of the ratios of the two loads of
+// each turn, which a change of speed between turns does not move at all.
 void run_paired(benchmark::State &state, const std::string &model)
 {
     const Model &m = models().at(model);
-    std::vector<double> theirs, ours;
+    std::vector<double> theirs, ours, ratios;
     for (auto _ : state) {
         theirs.push_back(seconds_taken([&] { load_with_tinyobjloader(m.path); }));
         ours.push_back(seconds_taken([&] { load_with_glint(m.path); }));
+        ratios.push_back(theirs.back() / ours.back());
     }
+    state.counters["x_pairs"] = median(ratios);
     const double their_median = median(theirs), our_median = median(ours);
     state.counters["tinyobj_ms"] = their_median * 1e3;
     state.counters["glint_ms"] = our_median * 1e3;
@@ -256,7 +260,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("paired_tinyobjloader_then_glint/" + model).c_str(),
                                      [model](benchmark::State &s) { run_paired(s, model); })
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(11)
+            ->Iterations(21)
             ->UseRealTime();
     }
     benchmark::RunSpecifiedBenchmarks();
