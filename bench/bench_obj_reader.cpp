@@ -75,6 +75,10 @@ std::string write_model(bool quads)
                 fprintf(file, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, e, e, e, b, b, b);
             }
         }
+    // Written back now, so that the kernel's write-back does not run during
+    // the measurements.
+    if (fflush(file) != 0 || fsync(fd) != 0)
+        abort();
     fclose(file);
     return path;
 }
