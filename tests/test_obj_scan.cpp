@@ -185,19 +185,36 @@ TEST(ObjScan, FloatMatchesTheLibraryOnRandomNumbersAndNoise)
     }
 }
 
-// The numbers of a "v" line taken from one window of byte masks: whenever
-// they are taken, they are the numbers "%f %f %f" reads. Lines of every
-// length around the window's end, with runs of digits cut by it.
+// The numbers of a "v" line taken from one window of byte masks, of either
+// size: whenever they are taken, they are the numbers "%f %f %f" reads.
+// Lines of every length around the windows' ends, with runs of digits cut by
+// them.
 namespace {
-void expect_windowed_numbers_of_the_format(const std::string &text)
+template <int kBytes> void expect_window_gives_the_format(const std::string &text)
 {
     const std::string copy = padded(text.c_str());
     float ours[3], library[3];
-    if (!scan_plain_floats(copy.c_str(), ours))
+    if (!scan_window_floats<kBytes>(copy.c_str(), ours))
         return;
     ASSERT_EQ(sscanf(text.c_str(), "%f %f %f", &library[0], &library[1], &library[2]), 3) << text;
     for (int k = 0; k < 3; ++k)
-        ASSERT_EQ(bits_of(ours[k]), bits_of(library[k])) << "number " << k << " of '" << text << "'";
+        ASSERT_EQ(bits_of(ours[k]), bits_of(library[k])) << kBytes << "-byte window, number " << k << " of '" << text
+                                                          << "'";
+}
+
+void expect_windowed_numbers_of_the_format(const std::string &text)
+{
+    expect_window_gives_the_format<32>(text);
+    expect_window_gives_the_format<kWindowBytes>(text);
+}
+
+// Whether the numbers of the line `text` (keyword left out) are taken in
+// place, with the window that the line's length selects.
+bool taken(const std::string &text)
+{
+    const std::string copy = padded(text.c_str());
+    float values[3];
+    return scan_plain_floats(copy.c_str(), copy.c_str() + text.find('\n'), values);
 }
 
 std::string digits(std::mt19937 &rng, int count)
@@ -211,11 +228,16 @@ std::string digits(std::mt19937 &rng, int count)
 
 TEST(ObjScan, WindowedNumbersAreThoseOfTheFormat)
 {
-    float typical[3];
-    EXPECT_TRUE(scan_plain_floats(padded(" -5.500000 0.006640 -5.500000\n").c_str(), typical));
-    EXPECT_TRUE(scan_plain_floats(padded(" -1234567.1234567 -1234567.1234567 -12.5\n").c_str(), typical));
+    EXPECT_TRUE(taken(" -5.500000 0.006640 -5.500000\n"));
+    EXPECT_TRUE(taken(" -5.500000 0.006640 -5.5000001\n"));
+    EXPECT_TRUE(taken(" -1234567.1234567 -1234567.1234567 -12.5\n"));
     std::mt19937 rng(48);
-    // The third number runs up to and past the window's end.
+    // The third number runs up to and past the windows' ends.
+    for (int first = 1; first <= 7; ++first)
+        for (int integer = 1; integer <= 7; ++integer)
+            for (int fraction = 0; fraction <= 12; ++fraction)
+                expect_windowed_numbers_of_the_format(" -1." + digits(rng, first) + " -12.5 -" + digits(rng, integer) +
+                                                      "." + digits(rng, fraction) + "\n");
     for (int first = 1; first <= 7; ++first)
         for (int integer = 1; integer <= 7; ++integer)
             for (int fraction = 0; fraction <= 12; ++fraction)

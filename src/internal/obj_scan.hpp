@@ -395,24 +395,20 @@ inline bool is_plain_decimal(int integer_digits, int fraction_digits, char next)
 // boundary with register operations instead, and the numbers' conversions
 // overlap.
 
-// The bytes of a line's numbers classified at once: enough for three plain
-// decimals of the usual lengths with their separators.
-constexpr int kWindowBytes = 48;
-
-// Bit i describes byte i of the window.
+// Bit i describes byte i of a window of the line's first bytes.
 struct NumberWindow {
-    uint64_t stops;  // not a decimal digit; every bit from kWindowBytes on
+    uint64_t stops;  // not a decimal digit; every bit from the window's end on
     uint64_t spaces; // ' '
     uint64_t points; // '.'
     uint64_t signs;  // '+' or '-'
 };
 
-// The window of the kWindowBytes bytes at `p` (followed by 16 readable bytes
-// that plain_decimal_value may load).
-inline NumberWindow number_window(const char *p)
+// The window of the kBytes bytes at `p` (followed by 16 readable bytes that
+// plain_decimal_value may load).
+template <int kBytes> inline NumberWindow number_window(const char *p)
 {
-    const ByteWindow<kWindowBytes / 16> bytes(p);
-    return {~bytes.digits() | ~uint64_t(0) << kWindowBytes, bytes.equal_to(' '), bytes.equal_to('.'),
+    const ByteWindow<kBytes / 16> bytes(p);
+    return {~bytes.digits() | ~uint64_t(0) << kBytes, bytes.equal_to(' '), bytes.equal_to('.'),
             bytes.equal_to('-') | bytes.equal_to('+')};
 }
 
@@ -421,13 +417,14 @@ inline NumberWindow number_window(const char *p)
 inline int window_digit_run(uint64_t stops, int at) { return __builtin_ctzll(stops >> at); }
 
 // kCount times "%f" at `p` in the plain decimal forms, each number after at
-// most one space; false (with `values` undefined) when a number has another
-// form or does not end within the window's first kWindowBytes - 1 bytes, or
-// there is other white space: "%f" decides then. The numbers end before the
-// first line feed, as "%f" would.
-template <int kCount> [[gnu::always_inline]] inline bool scan_plain_floats(const char *p, float (&values)[kCount])
+// most one space, from a window of kBytes bytes; false (with `values`
+// undefined) when a number has another form or does not end within the
+// window's first kBytes - 1 bytes, or there is other white space: "%f"
+// decides then. The numbers end before the first line feed, as "%f" would.
+template <int kBytes, int kCount>
+[[gnu::always_inline]] inline bool scan_window_floats(const char *p, float (&values)[kCount])
 {
-    const NumberWindow masks = number_window(p);
+    const NumberWindow masks = number_window<kBytes>(p);
     int at = static_cast<int>(masks.spaces & 1);
     for (float &value : values) {
         const int digits = at + static_cast<int>((masks.signs >> at) & 1);
@@ -435,13 +432,29 @@ template <int kCount> [[gnu::always_inline]] inline bool scan_plain_floats(const
         const int point = static_cast<int>((masks.points >> (digits + integer_digits)) & 1);
         const int fraction_digits = point ? window_digit_run(masks.stops, digits + integer_digits + 1) : 0;
         const int end = digits + integer_digits + point + fraction_digits;
-        // At kWindowBytes the digits may go on past the window.
-        if (end >= kWindowBytes || !is_plain_decimal(integer_digits, fraction_digits, p[end]) ||
+        // At kBytes the digits may go on past the window.
+        if (end >= kBytes || !is_plain_decimal(integer_digits, fraction_digits, p[end]) ||
             !plain_decimal_value(p + digits, integer_digits, fraction_digits, p[at] == '-', &value))
             return false;
         at = end + static_cast<int>((masks.spaces >> end) & 1);
     }
     return true;
+}
+
+// The longest window for the numbers of a line: three plain decimals of the
+// usual lengths with their separators.
+constexpr int kWindowBytes = 48;
+
+// scan_window_floats for the numbers at `p` of a line whose line feed is at
+// `line_feed`, from the smallest window that holds the line: classifying a
+// third group of 16 bytes costs a quarter of the time of the common short
+// lines.
+template <int kCount>
+[[gnu::always_inline]] inline bool scan_plain_floats(const char *p, const char *line_feed, float (&values)[kCount])
+{
+    if (line_feed - p < 32)
+        return scan_window_floats<32>(p, values);
+    return scan_window_floats<kWindowBytes>(p, values);
 }
 
 // "%f": white space, then a plain decimal in one pass or any other form

@@ -208,7 +208,7 @@ public:
                 // The next line's start comes from the line feed, not from
                 // where parsing stopped, so the lines' parsing overlaps.
                 const char *line_feed = line_feed_in_place(line, data_end);
-                if (!line_feed || !read_common_line(line))
+                if (!line_feed || !read_common_line(line, line_feed))
                     break;
                 line = line_feed + 1;
             }
@@ -267,18 +267,18 @@ private:
     // another keyword or form. The result is the one the piece would give:
     // the forms read here are the ones the scanners' plain paths take, and
     // they stop at the line feed, as the piece does.
-    bool read_common_line(const char *line)
+    bool read_common_line(const char *line, const char *line_feed)
     {
         if (line[1] == ' ') {
             if (line[0] == 'f')
                 return read_plain_face(line);
             if (line[0] == 'v')
-                return read_plain_entry<t_object3d_vec3, 3>(object_->cached_vertex_indices, line + 1);
+                return read_plain_entry<t_object3d_vec3, 3>(object_->cached_vertex_indices, line + 1, line_feed);
         } else if (line[0] == 'v' && line[2] == ' ') {
             if (line[1] == 't')
-                return read_plain_entry<t_object3d_vec2, 2>(object_->cached_texture_indices, line + 2);
+                return read_plain_entry<t_object3d_vec2, 2>(object_->cached_texture_indices, line + 2, line_feed);
             if (line[1] == 'n')
-                return read_plain_entry<t_object3d_vec3, 3>(object_->cached_normal_indices, line + 2);
+                return read_plain_entry<t_object3d_vec3, 3>(object_->cached_normal_indices, line + 2, line_feed);
         }
         return false;
     }
@@ -286,10 +286,11 @@ private:
     // Numbers "%f" would read, in their plain forms, each after at most one
     // space (other white space goes as pieces); the rest of the line is
     // ignored, as the format ignores it.
-    template <class Entry, int kCount> [[gnu::always_inline]] bool read_plain_entry(t_mem_buffer &cache, const char *p)
+    template <class Entry, int kCount>
+    [[gnu::always_inline]] bool read_plain_entry(t_mem_buffer &cache, const char *p, const char *line_feed)
     {
         float values[kCount];
-        if (!scan::scan_plain_floats(p, values))
+        if (!scan::scan_plain_floats(p, line_feed, values))
             return false;
         if (Entry *entry = append_item<Entry>(cache)) {
             memcpy(entry->v, values, sizeof values);
