@@ -71,13 +71,6 @@ inline uint32_t group_value(uint64_t group, int count)
     return static_cast<uint32_t>(((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
 }
 
-// The number of digits (at most 8) from byte `offset` (at most 24) of a mask
-// of non-digits.
-inline int digit_run(uint32_t non_digits, int offset)
-{
-    return __builtin_ctz((non_digits >> offset) | 0x100u);
-}
-
 // Between the numbers and words of a line there is mostly one space: that
 // one is stepped over before the general loop, which then tests one byte
 // (one comparison for the bytes above ' ', none of which is white space).
@@ -500,35 +493,6 @@ inline int scan_face_corner_general(const char *p, Corner *corner)
     return static_cast<int>(end - p);
 }
 
-// The corners of model files, "12/34/56", "12/34" or "12" with runs of fewer
-// than 8 digits, at `q` (a digit), straight from one digit mask. Returns the
-// end of the corner, or null when the text at `q` needs the formats
-// (white space or a sign after a '/', "//", long numbers).
-inline const char *scan_plain_corner(const char *q, Corner *corner)
-{
-    const uint32_t non_digits = ~static_cast<uint32_t>(ByteWindow<2>(q).digits());
-    const int first = digit_run(non_digits, 0);
-    if (first == 0 || first == 8)
-        return nullptr;
-    const char *end = q + first;
-    corner->v = static_cast<int32_t>(group_value(load_group(q), first));
-    corner->t = corner->n = 0;
-    if (*end != '/')
-        return end;
-    const int second = digit_run(non_digits, first + 1);
-    if (second == 0 || second == 8)
-        return nullptr;
-    corner->t = static_cast<int32_t>(group_value(load_group(end + 1), second));
-    end += 1 + second;
-    if (*end != '/')
-        return end;
-    const int third = digit_run(non_digits, first + second + 2);
-    if (third == 0 || third == 8)
-        return nullptr;
-    corner->n = static_cast<int32_t>(group_value(load_group(end + 1), third));
-    return end + 1 + third;
-}
-
 // The 64 bytes at a face line's corners classified at once. Bit i
 // describes byte i; byte 63 counts as a stop and never as a '/', so that
 // every run of digits ends in the window (whether the corner does is checked).
@@ -554,10 +518,12 @@ struct CornerWindow {
     bool slash_at(int at) const { return (slashes >> at) & 1; }
 };
 
-// The corner at byte `at` (a digit) of the window in the forms
-// scan_plain_corner takes: sets `corner` and returns the byte after it, or -1
-// when the corner needs the formats or does not end before byte 63. The
-// window's base must be followed by 72 readable bytes.
+// The corners of model files, "12/34/56", "12/34" or "12" with runs of fewer
+// than 8 digits, at byte `at` of the window: sets `corner` and returns the
+// byte after it, or -1 when the text there needs the formats (no digit,
+// white space or a sign after a '/', "//", long numbers) or the corner does
+// not end before byte 63. The window's base must be followed by 72 readable
+// bytes.
 inline int scan_window_corner(const CornerWindow &window, int at, Corner *corner)
 {
     // One run of 1..7 digits from `from`, its value in `index`: its end, or
@@ -586,8 +552,9 @@ inline int scan_face_corner(const char *p, Corner *corner)
     const char *q = p;
     while (*q == ' ')
         ++q;
-    if (const char *end = scan_plain_corner(q, corner))
-        return static_cast<int>(end - p);
+    const int end = scan_window_corner(CornerWindow(q), 0, corner);
+    if (end >= 0)
+        return static_cast<int>(q + end - p);
     if (*q == '\0' || (*q == '\n' && q[1] == '\0')) {
         // The end of the line: nothing but white space was left, so no
         // format converts anything.
