@@ -357,29 +357,6 @@ inline bool is_plain_decimal(int integer_digits, int fraction_digits, char next)
     return true;
 }
 
-// The plain decimal forms of model files ("-12.345678": an optional sign, up
-// to seven digits before and after the point) at `p`, which is not white
-// space, in one pass. Returns the end of the number, or null when the text at
-// `p` has any other form (exponents, longer runs of digits, hexadecimal, inf
-// and nan, a bare sign or point), which "%f" may still convert.
-[[gnu::always_inline]] inline const char *scan_plain_float(const char *p, float *out)
-{
-    const bool negative = *p == '-';
-    p += (*p == '-' || *p == '+');
-    // Both runs of digits from one mask: the first non-digit ends the
-    // integer part; after a point, the next one ends the fraction.
-    // (Two marks past the 16 bytes keep the second count defined.)
-    const uint32_t non_digits = static_cast<uint32_t>(~ByteWindow<1>(p).digits() & 0xFFFFu) | 0x30000u;
-    const int integer_digits = __builtin_ctz(non_digits);
-    const bool point = p[integer_digits] == '.';
-    const int fraction_digits = point ? __builtin_ctz(non_digits >> (integer_digits + 1)) : 0;
-    const int end = integer_digits + point + fraction_digits;
-    if (!is_plain_decimal(integer_digits, fraction_digits, p[end]) ||
-        !plain_decimal_value(p, integer_digits, fraction_digits, negative, out))
-        return nullptr;
-    return p + end;
-}
-
 // ---- Numbers of a line from one set of byte masks ---------------------------
 //
 // Scanned one after the other, each number of a line waits for the end of
@@ -409,29 +386,55 @@ template <int kBytes> inline NumberWindow number_window(const char *p)
 // must have a bit at or after `at`.
 inline int window_digit_run(uint64_t stops, int at) { return __builtin_ctzll(stops >> at); }
 
+// The plain decimal forms of model files ("-12.345678": an optional sign, up
+// to seven digits before and after the point) at byte `at` of the window of
+// kBytes bytes at `p`: sets `value` and returns the byte after the number,
+// or -1 when the text there has any other form (exponents, longer runs of
+// digits, hexadecimal, inf and nan, a bare sign or point, white space), which
+// "%f" may still convert, or the number does not end within the window's
+// first kBytes - 1 bytes.
+template <int kBytes>
+[[gnu::always_inline]] inline int scan_window_float(const NumberWindow &masks, const char *p, int at, float *value)
+{
+    const int digits = at + static_cast<int>((masks.signs >> at) & 1);
+    const int integer_digits = window_digit_run(masks.stops, digits);
+    const int point = static_cast<int>((masks.points >> (digits + integer_digits)) & 1);
+    const int fraction_digits = point ? window_digit_run(masks.stops, digits + integer_digits + 1) : 0;
+    const int end = digits + integer_digits + point + fraction_digits;
+    // At kBytes the digits may go on past the window.
+    if (end >= kBytes || !is_plain_decimal(integer_digits, fraction_digits, p[end]) ||
+        !plain_decimal_value(p + digits, integer_digits, fraction_digits, p[at] == '-', value))
+        return -1;
+    return end;
+}
+
 // kCount times "%f" at `p` in the plain decimal forms, each number after at
 // most one space, from a window of kBytes bytes; false (with `values`
 // undefined) when a number has another form or does not end within the
-// window's first kBytes - 1 bytes, or there is other white space: "%f"
-// decides then. The numbers end before the first line feed, as "%f" would.
+// window, or there is other white space: "%f" decides then. The numbers end
+// before the first line feed, as "%f" would.
 template <int kBytes, int kCount>
 [[gnu::always_inline]] inline bool scan_window_floats(const char *p, float (&values)[kCount])
 {
     const NumberWindow masks = number_window<kBytes>(p);
     int at = static_cast<int>(masks.spaces & 1);
     for (float &value : values) {
-        const int digits = at + static_cast<int>((masks.signs >> at) & 1);
-        const int integer_digits = window_digit_run(masks.stops, digits);
-        const int point = static_cast<int>((masks.points >> (digits + integer_digits)) & 1);
-        const int fraction_digits = point ? window_digit_run(masks.stops, digits + integer_digits + 1) : 0;
-        const int end = digits + integer_digits + point + fraction_digits;
-        // At kBytes the digits may go on past the window.
-        if (end >= kBytes || !is_plain_decimal(integer_digits, fraction_digits, p[end]) ||
-            !plain_decimal_value(p + digits, integer_digits, fraction_digits, p[at] == '-', &value))
+        const int end = scan_window_float<kBytes>(masks, p, at, &value);
+        if (end < 0)
             return false;
         at = end + static_cast<int>((masks.spaces >> end) & 1);
     }
     return true;
+}
+
+// One plain decimal at `p`, which is not white space: the end of the number,
+// or null when "%f" has to decide (see scan_window_float). One group of 16
+// bytes holds all but the longest plain decimals (a sign and seven digits
+// on both sides of the point), which go to "%f" as well.
+[[gnu::always_inline]] inline const char *scan_plain_float(const char *p, float *out)
+{
+    const int end = scan_window_float<16>(number_window<16>(p), p, 0, out);
+    return end < 0 ? nullptr : p + end;
 }
 
 // The longest window for the numbers of a line: three plain decimals of the
@@ -493,16 +496,15 @@ inline int scan_face_corner_general(const char *p, Corner *corner)
     return static_cast<int>(end - p);
 }
 
-// The 64 bytes at a face line's corners classified at once. Bit i
-// describes byte i; byte 63 counts as a stop and never as a '/', so that
-// every run of digits ends in the window (whether the corner does is checked).
-struct CornerWindow {
+// The kBytes bytes at a face line's corners classified at once (64 for the
+// corners of a line, 32 for one corner). Bit i describes byte i; the last
+// byte counts as a stop and never as a '/', so that every run of digits
+// ends in the window (whether the corner does is checked).
+template <int kBytes> struct CornerWindow {
     const char *base;
-    uint64_t stops;   // not a decimal digit, and byte 63
+    uint64_t stops;   // not a decimal digit, and the last byte
     uint64_t spaces;  // ' '
-    uint64_t slashes; // '/', except byte 63
-
-    static constexpr int kBytes = 64;
+    uint64_t slashes; // '/', except the last byte
 
     explicit CornerWindow(const char *p) : base(p)
     {
@@ -522,9 +524,9 @@ struct CornerWindow {
 // than 8 digits, at byte `at` of the window: sets `corner` and returns the
 // byte after it, or -1 when the text there needs the formats (no digit,
 // white space or a sign after a '/', "//", long numbers) or the corner does
-// not end before byte 63. The window's base must be followed by 72 readable
-// bytes.
-inline int scan_window_corner(const CornerWindow &window, int at, Corner *corner)
+// not end before the window's last byte. The window's base must be followed
+// by kBytes + 8 readable bytes.
+template <int kBytes> inline int scan_window_corner(const CornerWindow<kBytes> &window, int at, Corner *corner)
 {
     // One run of 1..7 digits from `from`, its value in `index`: its end, or
     // -1 for an empty or longer run.
@@ -542,8 +544,11 @@ inline int scan_window_corner(const CornerWindow &window, int at, Corner *corner
         if (end >= 0 && window.slash_at(end))
             end = run(end + 1, &corner->n);
     }
-    return end < CornerWindow::kBytes - 1 ? end : -1;
+    return end < kBytes - 1 ? end : -1;
 }
+
+// The corners of a face line read in place.
+using LineCornerWindow = CornerWindow<64>;
 
 // One face corner as the formats go: the plain forms after spaces straight,
 // the rest through scan_face_corner_general.
@@ -552,7 +557,8 @@ inline int scan_face_corner(const char *p, Corner *corner)
     const char *q = p;
     while (*q == ' ')
         ++q;
-    const int end = scan_window_corner(CornerWindow(q), 0, corner);
+    // One group of 32 bytes holds the longest plain corner.
+    const int end = scan_window_corner(CornerWindow<32>(q), 0, corner);
     if (end >= 0)
         return static_cast<int>(q + end - p);
     if (*q == '\0' || (*q == '\n' && q[1] == '\0')) {

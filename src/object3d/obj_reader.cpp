@@ -310,7 +310,7 @@ private:
     bool read_plain_face(const char *line)
     {
         scan::Corner corners[kPlainFaceCorners];
-        scan::CornerWindow window(line + 2); // the first corner, after "f "
+        scan::LineCornerWindow window(line + 2); // the first corner, after "f "
         int at = 0;
         for (int32_t count = 0;; ++count) {
             if (!window.digit_at(at)) {
@@ -321,14 +321,14 @@ private:
                     add_face(corners, count);
                     return true;
                 }
-                window = scan::CornerWindow(p);
+                window = scan::LineCornerWindow(p);
                 at = 0;
             }
             if (count == kPlainFaceCorners)
                 return false;
             int end = scan::scan_window_corner(window, at, &corners[count]);
             if (end < 0 && at > 0) {
-                window = scan::CornerWindow(window.base + at);
+                window = scan::LineCornerWindow(window.base + at);
                 at = 0;
                 end = scan::scan_window_corner(window, at, &corners[count]);
             }
