@@ -18,10 +18,17 @@
 // a line ends when it is a piece of its own, and skip_to() moves past it.
 // Lines that are not handed out as pieces are never terminated, so the two
 // ways mix freely.
+//
+// Positions are also known as offsets in the file, and reading can restart
+// at any offset (restart_at, skip_line), so that parts of one file can be
+// cut into the same pieces by readers of their own: pieces end after line
+// feeds and 2047 bytes after the last line start, so from any line start on
+// they are the pieces of a reading from the file's start.
 #pragma once
 
 #include "internal/byte_window.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -80,8 +87,56 @@ public:
     const char *in_place_end() const { return at_end_ ? data_end() : data_end() - kPieceLimit; }
 
     // Continues after lines read in place: `next` is in the text of the last
-    // peek().
-    void skip_to(const char *next) { begin_ = static_cast<size_t>(next - block_.get()); }
+    // peek(), and a line start.
+    void skip_to(const char *next)
+    {
+        begin_ = static_cast<size_t>(next - block_.get());
+        at_line_start_ = true;
+    }
+
+    // The file offset of `p`, a position in the text of the last peek().
+    uint64_t offset_of(const char *p) const { return block_offset_ + static_cast<uint64_t>(p - block_.get()); }
+
+    // in_place_end(), or the position of `offset` when that comes first.
+    const char *in_place_end_before(uint64_t offset) const
+    {
+        const char *const end = in_place_end();
+        if (offset >= offset_of(end))
+            return end;
+        return offset <= block_offset_ + begin_ ? block_.get() + begin_ : block_.get() + (offset - block_offset_);
+    }
+
+    // Whether the current position starts a line (the file's start, or after
+    // a line feed) rather than continuing a line longer than a piece.
+    bool at_line_start() const { return at_line_start_; }
+
+    // Reads on from `offset` (within the file); false when the file cannot
+    // be positioned (then it reads as ended).
+    bool restart_at(uint64_t offset)
+    {
+        restore_terminator();
+        begin_ = end_ = 0;
+        block_offset_ = offset;
+        at_line_start_ = offset == 0;
+        at_end_ = fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0;
+        return !at_end_;
+    }
+
+    // Moves past the next line feed; false when the file ends first.
+    bool skip_line()
+    {
+        restore_terminator();
+        for (;;) {
+            if (const char *line_feed = find_line_feed(block_.get() + begin_, end_ - begin_)) {
+                skip_to(line_feed + 1);
+                return true;
+            }
+            begin_ = end_;
+            if (at_end_)
+                return false;
+            refill();
+        }
+    }
 
     // The next piece, valid until the following call; null at the end of the
     // file (or after a read error, as fgets reports one).
@@ -115,6 +170,7 @@ private:
     char *hand_out(char *start, char *stop)
     {
         begin_ += static_cast<size_t>(stop - start);
+        at_line_start_ = stop[-1] == '\n';
         saved_ = *stop;
         terminator_ = stop;
         *stop = '\0';
@@ -126,6 +182,7 @@ private:
     {
         size_t rest = end_ - begin_;
         memmove(block_.get(), block_.get() + begin_, rest);
+        block_offset_ += begin_;
         begin_ = 0;
         end_ = rest;
         while (end_ < capacity_ && !at_end_) {
@@ -141,7 +198,8 @@ private:
     size_t capacity_;
     std::unique_ptr<char[]> block_; // capacity_ bytes, the last terminator, the padding (zeroed)
     size_t begin_ = 0, end_ = 0;
-    bool at_end_ = false;
+    uint64_t block_offset_ = 0; // the file offset of the block's first byte
+    bool at_end_ = false, at_line_start_ = true;
     char *terminator_ = nullptr;
     char saved_ = '\0';
 };

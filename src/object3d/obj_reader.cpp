@@ -10,12 +10,14 @@
 
 #include "file_utils.h"
 #include "internal/line_pieces.hpp"
+#include "internal/line_records.hpp"
 #include "internal/obj_scan.hpp"
 #include "internal/object3d.hpp"
 #include "internal/scoped_file.hpp"
 #include "mathext.h"
 #include "object3d.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -187,38 +190,262 @@ private:
     uint64_t position_count_, texture_count_, normal_count_;
 };
 
-class ObjReader {
-public:
-    ObjReader(t_object3d *object, std::string directory, LinePieces &pieces)
-        : object_(object), directory_(std::move(directory)), pieces_(pieces),
-          corners_(new (std::nothrow) scan::Corner[LinePieces::kPieceLimit])
-    {
-    }
+// The kinds of line records (LineRecords): the values of a common line read
+// in place, or a piece of text as fgets would give it.
+enum LineKind : uint32_t { kPositionLine, kTextureCoordsLine, kNormalLine, kFaceLine, kPiece };
 
-    // Reads the file: the common lines of models in place, everything else
-    // as the pieces fgets would give. Reads nothing when the corner array
-    // could not be allocated, as when the block cannot be.
-    void read_all()
+// The most corners of a face read in place; larger faces go as pieces.
+constexpr int32_t kPlainFaceCorners = 16;
+
+// The largest record: a piece with its terminator.
+constexpr size_t kLargestRecord = 1 + (LinePieces::kPieceLimit + 1 + 3) / 4;
+static_assert(kLargestRecord >= 1 + 3 * kPlainFaceCorners, "a face record fits");
+
+// Turns the file's lines into records: the common lines of models are read
+// in place in the block into their values, every other line is cut into the
+// pieces fgets would return, which are copied as they are. Nothing here
+// touches the object, so this side can run apart from the one that builds it.
+class LineScanner {
+public:
+    explicit LineScanner(LinePieces &pieces) : pieces_(pieces) {}
+
+    // Fills `records` (emptied first) with the lines from the current
+    // position on that start before `end_offset` (a line longer than a piece
+    // goes on to its end); returns false when the file has ended, or memory
+    // for the records ran out (then the records end with a whole piece).
+    bool fill(LineRecords &records, uint64_t end_offset)
     {
-        if (!corners_)
-            return;
-        while (const char *line = pieces_.peek()) {
-            const char *const stop = pieces_.in_place_end(), *const data_end = pieces_.data_end();
-            while (line < stop) {
-                // The next line's start comes from the line feed, not from
-                // where parsing stopped, so the lines' parsing overlaps.
-                const char *line_feed = line_feed_in_place(line, data_end);
-                if (!line_feed || !read_common_line(line, line_feed))
-                    break;
-                line = line_feed + 1;
+        records.clear();
+        for (;;) {
+            if (!records.make_room())
+                return false;
+            const char *line = pieces_.peek();
+            if (!line)
+                return false;
+            bool as_piece = !pieces_.at_line_start();
+            if (!as_piece) {
+                if (pieces_.offset_of(line) >= end_offset)
+                    return true;
+                const char *const stop = pieces_.in_place_end_before(end_offset), *const data_end = pieces_.data_end();
+                while (line < stop && records.has_room()) {
+                    // The next line's start comes from the line feed, not
+                    // from where parsing stopped, so the lines' parsing
+                    // overlaps.
+                    const char *line_feed = line_feed_in_place(line, data_end);
+                    if (!line_feed || !scan_common_line(line, line_feed, records)) {
+                        as_piece = true;
+                        break;
+                    }
+                    line = line_feed + 1;
+                }
+                pieces_.skip_to(line);
             }
-            pieces_.skip_to(line);
-            if (line < stop)
-                read_piece(pieces_.next());
+            if (as_piece) {
+                const char *piece = pieces_.next();
+                records.append_text(kPiece, piece, strlen(piece));
+            }
         }
     }
 
 private:
+    // "v", "vt", "vn" and "f" lines in the forms that exporters write, read
+    // straight from the block, the line being one piece whole in it, into a
+    // record of their values; returns false (having recorded nothing) when
+    // the line must go as a piece: another keyword or form. The values are
+    // the ones the piece would give: the forms read here are the ones the
+    // scanners' plain paths take, and they stop at the line feed, as the
+    // piece does.
+    bool scan_common_line(const char *line, const char *line_feed, LineRecords &records)
+    {
+        if (line[1] == ' ') {
+            if (line[0] == 'f')
+                return scan_plain_face(line, records);
+            if (line[0] == 'v')
+                return scan_plain_entry<kPositionLine, 3>(line + 1, line_feed, records);
+        } else if (line[0] == 'v' && line[2] == ' ') {
+            if (line[1] == 't')
+                return scan_plain_entry<kTextureCoordsLine, 2>(line + 2, line_feed, records);
+            if (line[1] == 'n')
+                return scan_plain_entry<kNormalLine, 3>(line + 2, line_feed, records);
+        }
+        return false;
+    }
+
+    // Numbers "%f" would read, in their plain forms, each after at most one
+    // space (other white space goes as pieces); the rest of the line is
+    // ignored, as the format ignores it.
+    template <LineKind kKind, int kCount>
+    [[gnu::always_inline]] bool scan_plain_entry(const char *p, const char *line_feed, LineRecords &records)
+    {
+        float values[kCount];
+        if (!scan::scan_plain_floats(p, line_feed, values))
+            return false;
+        memcpy(records.next_values(), values, sizeof values);
+        records.commit(kKind, kCount, kCount);
+        return true;
+    }
+
+    // Corners "%d/%d/%d", "%d/%d" or "%d" without signs, up to the first
+    // text that no corner format converts: a '+' or '-' there could start a
+    // corner of another form, so they go as pieces. The corners come from
+    // windows of byte masks; a corner that may not end within one starts the
+    // next.
+    bool scan_plain_face(const char *line, LineRecords &records)
+    {
+        scan::Corner *const corners = records.next_values_as<scan::Corner>();
+        scan::LineCornerWindow window(line + 2); // the first corner, after "f "
+        int at = 0;
+        for (int32_t count = 0;; ++count) {
+            if (!window.digit_at(at)) {
+                const char *p = skip_line_space(window.base + at);
+                if (!scan::is_digit(*p)) {
+                    if (*p == '-' || *p == '+')
+                        return false;
+                    records.commit(kFaceLine, static_cast<uint32_t>(count), 3 * static_cast<size_t>(count));
+                    return true;
+                }
+                window = scan::LineCornerWindow(p);
+                at = 0;
+            }
+            if (count == kPlainFaceCorners)
+                return false;
+            int end = scan::scan_window_corner(window, at, &corners[count]);
+            if (end < 0 && at > 0) {
+                window = scan::LineCornerWindow(window.base + at);
+                at = 0;
+                end = scan::scan_window_corner(window, at, &corners[count]);
+            }
+            if (end < 0)
+                return false;
+            at = end + window.space_at(end);
+        }
+    }
+
+    LinePieces &pieces_;
+};
+
+// The file is scanned in segments of this size: the lines that start within
+// one (a line that runs past its end goes with it).
+constexpr uint64_t kSegmentBytes = uint64_t(1) << 20;
+
+// Files up to this size are read on the caller's thread alone; larger ones
+// are scanned on up to this many threads, which is enough for the building
+// side to be the slower one.
+constexpr uint64_t kThreadedFrom = 4 * kSegmentBytes;
+constexpr size_t kMostScanningThreads = 3;
+
+// Scans segments of one open file with a reader of its own: the next segment
+// goes on from where the last one ended, any other starts at the first line
+// start at or after its offset (the file must be seekable then).
+class FileScanner {
+public:
+    explicit FileScanner(FILE *file) : pieces_(file, kBlockSize), scanner_(pieces_) {}
+    bool ok() const { return pieces_.ok(); }
+
+    // The records of segment `segment` of `count` (the last one goes to the
+    // file's end); false when the file ended within it.
+    bool scan(uint64_t segment, uint64_t count, LineRecords &records)
+    {
+        records.clear();
+        const uint64_t start = segment * kSegmentBytes;
+        if (segment != next_segment_ && !move_to_line_start_at(start))
+            return false;
+        next_segment_ = segment + 1;
+        return scanner_.fill(records, segment + 1 == count ? UINT64_MAX : start + kSegmentBytes);
+    }
+
+private:
+    bool move_to_line_start_at(uint64_t offset)
+    {
+        if (offset == 0)
+            return pieces_.restart_at(0);
+        return pieces_.restart_at(offset - 1) && pieces_.skip_line();
+    }
+
+    LinePieces pieces_;
+    LineScanner scanner_;
+    uint64_t next_segment_ = 0;
+};
+
+// A scanning thread's own opening of the file and its scanner.
+class WorkerScanner {
+public:
+    WorkerScanner(const char *filename, uint64_t count) : file_(filename, "r"), scanner_(file_.get()), count_(count) {}
+    bool ok() const { return file_ && scanner_.ok(); }
+    bool scan(uint64_t segment, LineRecords &records) { return scanner_.scan(segment, count_, records); }
+
+private:
+    ScopedFile file_;
+    FileScanner scanner_;
+    uint64_t count_;
+};
+
+struct FileSegments {
+    uint64_t count;
+    size_t workers;
+};
+
+// A regular file of more than kThreadedFrom bytes is cut into segments for
+// scanning threads; any other file is one run of segments read in turn on
+// the caller's thread (a stream never has to be positioned).
+FileSegments segments_of(FILE *file)
+{
+    struct stat status;
+    const unsigned threads = std::thread::hardware_concurrency();
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<uint64_t>(status.st_size) <= kThreadedFrom || threads < 2)
+        return {UINT64_MAX, 0};
+    const uint64_t size = static_cast<uint64_t>(status.st_size);
+    return {(size + kSegmentBytes - 1) / kSegmentBytes, std::min<size_t>(threads - 1, kMostScanningThreads)};
+}
+
+// Builds the object from the line records, in file order.
+class ObjReader {
+public:
+    ObjReader(t_object3d *object, std::string directory)
+        : object_(object), directory_(std::move(directory)),
+          corners_(new (std::nothrow) scan::Corner[LinePieces::kPieceLimit])
+    {
+    }
+
+    // False when the corner array could not be allocated: then the file is
+    // not read, as when its block cannot be.
+    bool ok() const { return corners_ != nullptr; }
+
+    void use(const LineRecords &records)
+    {
+        for (const uint32_t *w = records.begin(); w < records.end();) {
+            const uint32_t header = *w++;
+            const uint32_t count = LineRecords::count_of(header);
+            switch (LineRecords::kind_of(header)) {
+            case kPositionLine: add_cache_entry<t_object3d_vec3>(object_->cached_vertex_indices, w); break;
+            case kTextureCoordsLine: add_cache_entry<t_object3d_vec2>(object_->cached_texture_indices, w); break;
+            case kNormalLine: add_cache_entry<t_object3d_vec3>(object_->cached_normal_indices, w); break;
+            case kFaceLine:
+                add_face(reinterpret_cast<const scan::Corner *>(w), static_cast<int32_t>(count));
+                w += 3 * count;
+                break;
+            case kPiece:
+                read_piece(reinterpret_cast<const char *>(w));
+                w += (count + 1 + 3) / 4;
+                break;
+            }
+        }
+    }
+
+private:
+    // One entry of a cache from the values of its line's record, which `w`
+    // passes.
+    template <class Entry> [[gnu::always_inline]] void add_cache_entry(t_mem_buffer &cache, const uint32_t *&w)
+    {
+        constexpr size_t kCount = sizeof(Entry::v) / sizeof(float);
+        if (Entry *entry = append_item<Entry>(cache)) {
+            memcpy(entry->v, w, sizeof entry->v);
+            entry->_ii = -1;
+        }
+        w += kCount;
+    }
+
     void read_piece(const char *piece)
     {
         // The lines that make up nearly all of a model, keyword first on the
@@ -261,82 +488,6 @@ private:
             surface_ = object3d_read_usemtl(directory_.c_str(), material_file_.c_str(), argument, object_);
     }
 
-    // "v", "vt", "vn" and "f" lines in the forms that exporters write, read
-    // straight from the block, the line being one piece whole in it; returns
-    // false (having changed nothing) when the line must go as a piece:
-    // another keyword or form. The result is the one the piece would give:
-    // the forms read here are the ones the scanners' plain paths take, and
-    // they stop at the line feed, as the piece does.
-    bool read_common_line(const char *line, const char *line_feed)
-    {
-        if (line[1] == ' ') {
-            if (line[0] == 'f')
-                return read_plain_face(line);
-            if (line[0] == 'v')
-                return read_plain_entry<t_object3d_vec3, 3>(object_->cached_vertex_indices, line + 1, line_feed);
-        } else if (line[0] == 'v' && line[2] == ' ') {
-            if (line[1] == 't')
-                return read_plain_entry<t_object3d_vec2, 2>(object_->cached_texture_indices, line + 2, line_feed);
-            if (line[1] == 'n')
-                return read_plain_entry<t_object3d_vec3, 3>(object_->cached_normal_indices, line + 2, line_feed);
-        }
-        return false;
-    }
-
-    // Numbers "%f" would read, in their plain forms, each after at most one
-    // space (other white space goes as pieces); the rest of the line is
-    // ignored, as the format ignores it.
-    template <class Entry, int kCount>
-    [[gnu::always_inline]] bool read_plain_entry(t_mem_buffer &cache, const char *p, const char *line_feed)
-    {
-        float values[kCount];
-        if (!scan::scan_plain_floats(p, line_feed, values))
-            return false;
-        if (Entry *entry = append_item<Entry>(cache)) {
-            memcpy(entry->v, values, sizeof values);
-            entry->_ii = -1;
-        }
-        return true;
-    }
-
-    // The most corners of a face read in place; larger faces go as pieces.
-    static constexpr int32_t kPlainFaceCorners = 16;
-
-    // Corners "%d/%d/%d", "%d/%d" or "%d" without signs, up to the first
-    // text that no corner format converts: a '+' or '-' there could start a
-    // corner of another form, so they go as pieces. The corners come from
-    // windows of byte masks; a corner that may not end within one starts the
-    // next.
-    bool read_plain_face(const char *line)
-    {
-        scan::Corner corners[kPlainFaceCorners];
-        scan::LineCornerWindow window(line + 2); // the first corner, after "f "
-        int at = 0;
-        for (int32_t count = 0;; ++count) {
-            if (!window.digit_at(at)) {
-                const char *p = skip_line_space(window.base + at);
-                if (!scan::is_digit(*p)) {
-                    if (*p == '-' || *p == '+')
-                        return false;
-                    add_face(corners, count);
-                    return true;
-                }
-                window = scan::LineCornerWindow(p);
-                at = 0;
-            }
-            if (count == kPlainFaceCorners)
-                return false;
-            int end = scan::scan_window_corner(window, at, &corners[count]);
-            if (end < 0 && at > 0) {
-                window = scan::LineCornerWindow(window.base + at);
-                at = 0;
-                end = scan::scan_window_corner(window, at, &corners[count]);
-            }
-            if (end < 0)
-                return false;
-            at = end + window.space_at(end);
-        }
-    }
 
     // "v x y z", "vn x y z", "vt u v": numbers the line does not give stay 0;
     // further numbers (a w component) are ignored.
@@ -472,7 +623,6 @@ private:
 
     t_object3d *object_;
     std::string directory_;
-    LinePieces &pieces_;
     std::unique_ptr<scan::Corner[]> corners_; // the corners of one piece's face or polyline
     std::string material_file_;
     int32_t surface_ = 0;
@@ -584,9 +734,17 @@ void object3d_read_object_file(t_object3d *object, const char *filename)
         return;
     object3d_assign_material_to_surface(object, surface, material);
     glint::ListReservations reservations(object, file.get());
-    glint::LinePieces pieces(file.get(), glint::kBlockSize);
-    glint::ObjReader reader(object, glint::directory_of(filename), pieces);
-    reader.read_all();
+    glint::ObjReader reader(object, glint::directory_of(filename));
+    glint::FileScanner own_scanner(file.get());
+    if (!reader.ok() || !own_scanner.ok())
+        return;
+    const glint::FileSegments segments = glint::segments_of(file.get());
+    glint::SegmentPipeline pipeline(segments.count, segments.workers, glint::kLargestRecord, glint::scan::kScanPadding);
+    pipeline.run([&] { return glint::WorkerScanner(filename, segments.count); },
+                 [&](uint64_t segment, glint::LineRecords &records) {
+                     return own_scanner.scan(segment, segments.count, records);
+                 },
+                 [&](const glint::LineRecords &records) { reader.use(records); });
 }
 
 t_object3d *object3d_load_from_obj_file(const char *filename, uint8_t do_calculation_of_normals)

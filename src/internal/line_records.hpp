@@ -1,0 +1,213 @@
+// Internal: the lines of a text file as records, written by a scanning side
+// and read back in file order by a building side, and the pipeline that
+// scans the parts (segments) of a large file on threads of their own while
+// the caller's thread builds from the parts already scanned, in order.
+//
+// A record is a header word (kind in the low bits, the count of values or the
+// length of a text in the rest) and its 32-bit values: floats, index triples,
+// or the bytes of a text with its terminator. After the last record, as after
+// a line in a file's block, at least the padding given at construction is
+// readable, so a record's text can go to the scanners as it is.
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace glint {
+
+class LineRecords {
+public:
+    static constexpr uint32_t kKindBits = 3;
+
+    // `largest_record`: the most words that one record may take, header
+    // included; `padding`: readable bytes required after the last record.
+    LineRecords(size_t largest_record, size_t padding)
+        : largest_(largest_record), padding_words_((padding + 3) / 4)
+    {
+    }
+    LineRecords(const LineRecords &) = delete;
+    LineRecords &operator=(const LineRecords &) = delete;
+
+    void clear() { size_ = 0; }
+    bool empty() const { return size_ == 0; }
+    // True while the largest record fits without growing.
+    bool has_room() const { return size_ + largest_ <= capacity_; }
+    // Grows, when needed, so that the largest record fits; false when memory
+    // runs out.
+    bool make_room()
+    {
+        if (has_room())
+            return true;
+        const size_t capacity = std::max(2 * capacity_, 64 * largest_);
+        auto *grown = static_cast<uint32_t *>(realloc(words_.get(), (capacity + padding_words_) * sizeof(uint32_t)));
+        if (!grown)
+            return false;
+        (void)words_.release();
+        words_.reset(grown);
+        memset(grown + capacity, 0, padding_words_ * sizeof(uint32_t));
+        capacity_ = capacity;
+        return true;
+    }
+
+    // The values of the next record, to be written before commit(); room for
+    // the largest record.
+    uint32_t *next_values() { return words_.get() + size_ + 1; }
+    template <class T> T *next_values_as() { return reinterpret_cast<T *>(next_values()); }
+    // Ends the record whose `value_words` values were written at next_values().
+    void commit(uint32_t kind, uint32_t count, size_t value_words)
+    {
+        words_.get()[size_] = kind | count << kKindBits;
+        size_ += 1 + value_words;
+    }
+    // A record of the text `text` (a NUL-terminated string of `length` bytes).
+    void append_text(uint32_t kind, const char *text, size_t length)
+    {
+        memcpy(next_values(), text, length + 1);
+        commit(kind, static_cast<uint32_t>(length), text_words(length));
+    }
+    static size_t text_words(size_t length) { return (length + 1 + 3) / 4; }
+
+    const uint32_t *begin() const { return words_.get(); }
+    const uint32_t *end() const { return words_.get() + size_; }
+    static uint32_t kind_of(uint32_t header) { return header & ((1u << kKindBits) - 1); }
+    static uint32_t count_of(uint32_t header) { return header >> kKindBits; }
+
+private:
+    struct Free {
+        void operator()(uint32_t *words) const { free(words); }
+    };
+
+    size_t largest_, padding_words_;
+    std::unique_ptr<uint32_t, Free> words_;
+    size_t capacity_ = 0, size_ = 0;
+};
+
+// Scans `segments` segments on worker threads and hands their records to
+// `use` in segment order on the caller's thread. Each worker gets a scanner
+// of its own from `make_scanner()` (one with `ok()` and
+// `scan(segment, records)`, which returns false when the text ended within
+// the segment: then the later segments are not used). Up to two segments per
+// worker are scanned ahead of the one being used. When no worker can start,
+// `fallback(segment, records)` scans on the caller's thread, with the same
+// result.
+class SegmentPipeline {
+public:
+    SegmentPipeline(uint64_t segments, size_t workers, size_t largest_record, size_t padding)
+        : segments_(segments), workers_(workers)
+    {
+        for (size_t i = 0; i < std::max<size_t>(2 * workers, 1); ++i) {
+            slots_.emplace_back();
+            slots_.back().records = std::make_unique<LineRecords>(largest_record, padding);
+        }
+    }
+    SegmentPipeline(const SegmentPipeline &) = delete;
+    SegmentPipeline &operator=(const SegmentPipeline &) = delete;
+    ~SegmentPipeline() { stop(); }
+
+    template <class MakeScanner, class Fallback, class Use>
+    void run(MakeScanner make_scanner, Fallback fallback, Use use)
+    {
+        start_workers(make_scanner);
+        for (uint64_t segment = 0; segment < segments_; ++segment) {
+            Slot &slot = slots_[segment % slots_.size()];
+            bool scanned = wait_until_scanned(segment);
+            if (!scanned) // no worker is left to scan it
+                slot.more = fallback(segment, *slot.records);
+            use(*slot.records);
+            if (!slot.more)
+                break;
+            std::lock_guard<std::mutex> lock(mutex_);
+            used_ = segment + 1;
+            changed_.notify_all();
+        }
+        stop();
+    }
+
+private:
+    struct Slot {
+        std::unique_ptr<LineRecords> records;
+        uint64_t scanned = UINT64_MAX; // the segment whose records these are
+        bool more = true;
+    };
+
+    template <class MakeScanner> void start_workers(MakeScanner make_scanner)
+    {
+        for (size_t i = 0; i < workers_; ++i) {
+            try {
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    ++live_;
+                }
+                threads_.emplace_back([this, make_scanner] { work(make_scanner()); });
+            } catch (const std::system_error &) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                --live_;
+                break;
+            }
+        }
+    }
+
+    template <class Scanner> void work(Scanner scanner)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (scanner.ok() && !stopping_ && next_ < segments_) {
+            const uint64_t segment = next_++;
+            Slot &slot = slots_[segment % slots_.size()];
+            changed_.wait(lock, [&] { return segment < used_ + slots_.size() || stopping_; });
+            if (stopping_)
+                break;
+            lock.unlock();
+            const bool more = scanner.scan(segment, *slot.records);
+            lock.lock();
+            slot.more = more;
+            slot.scanned = segment;
+            changed_.notify_all();
+        }
+        --live_;
+        changed_.notify_all();
+    }
+
+    // True once a worker has scanned `segment`; false when none will.
+    bool wait_until_scanned(uint64_t segment)
+    {
+        Slot &slot = slots_[segment % slots_.size()];
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return slot.scanned == segment || (live_ == 0 && next_ <= segment); });
+        if (slot.scanned == segment)
+            return true;
+        next_ = segment + 1; // taken here
+        return false;
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread &thread : threads_)
+            thread.join();
+        threads_.clear();
+    }
+
+    const uint64_t segments_;
+    const size_t workers_;
+    std::vector<Slot> slots_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    uint64_t next_ = 0, used_ = 0; // the next segment to scan; segments used so far
+    size_t live_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace glint
