@@ -642,6 +642,56 @@ TEST_F(ObjReaderDifferential, LargeModelsBuildTheReferenceObject)
     expect_same_as_reference(mutated(text, rng), "mutated large model");
 }
 
+// Appends a comment line so that the text ends at `offset` (at least two
+// bytes on).
+void pad_to(std::string &text, size_t offset)
+{
+    text += "#" + std::string(offset - text.size() - 2, 'x') + "\n";
+}
+
+// A file of more than a few megabytes is scanned in parts of 1 MiB (the
+// lines that start within each) on several threads. Each part's start gets
+// one of the line ends that a part could cut wrongly: a line feed just before
+// it or on it, a line of several 2047-character pieces across it, a piece
+// that ends on it with the rest of its line (a position) starting there, a
+// NUL byte on it; the file ends without a line feed.
+TEST_F(ObjReaderDifferential, LinesAcrossTheScanningPartsBuildTheReferenceObject)
+{
+    constexpr size_t kPart = size_t(1) << 20;
+    std::mt19937 rng(7);
+    std::string text = "mtllib materials.mtl\n";
+    for (size_t part = 1; part <= 10; ++part) {
+        const size_t start = part * kPart;
+        while (text.size() < start - 100000)
+            text += generated_model(rng);
+        ASSERT_LT(text.size(), start - 5000);
+        switch (part % 5) {
+        case 0: pad_to(text, start); break;
+        case 1: pad_to(text, start + 1); break;
+        case 2:
+            pad_to(text, start - 3000);
+            text += "f";
+            while (text.size() < start + 4000)
+                text += " " + std::to_string(1 + rng() % 9);
+            text += "\n";
+            break;
+        case 3:
+            pad_to(text, start - 2047);
+            text += "#" + std::string(2046, 'x') + "v 9 9 9\n";
+            break;
+        case 4:
+            pad_to(text, start - 4);
+            text += std::string("v 1") + '\0' + " 2 3\n";
+            break;
+        }
+        text += "v 1 2 3\nf 1 2 -1\n";
+    }
+    text += "v 4 5 6";
+    expect_same_as_reference(text, "lines across the parts");
+    for (int i = 0; i < 3 && !HasFailure(); ++i)
+        expect_same_as_reference(mutated(text, rng), "mutated parts " + std::to_string(i));
+}
+
 TEST_F(ObjReaderDifferential, MutatedMaterialFilesGiveTheReferenceMaterials)
 {
     std::mt19937 rng(3);
