@@ -25,6 +25,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
@@ -385,13 +386,23 @@ struct FileSegments {
     size_t workers;
 };
 
+// The processors this thread may run on (a container's or taskset's share,
+// not the machine's count).
+unsigned usable_processors()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
+
 // A regular file of more than kThreadedFrom bytes is cut into segments for
 // scanning threads; any other file is one run of segments read in turn on
 // the caller's thread (a stream never has to be positioned).
 FileSegments segments_of(FILE *file)
 {
     struct stat status;
-    const unsigned threads = std::thread::hardware_concurrency();
+    const unsigned threads = usable_processors();
     if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) ||
         static_cast<uint64_t>(status.st_size) <= kThreadedFrom || threads < 2)
         return {UINT64_MAX, 0};
