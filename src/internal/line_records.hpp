@@ -94,16 +94,16 @@ private:
 // `use` in segment order on the caller's thread. Each worker gets a scanner
 // of its own from `make_scanner()` (one with `ok()` and
 // `scan(segment, records)`, which returns false when the text ended within
-// the segment: then the later segments are not used). Up to two segments per
-// worker are scanned ahead of the one being used. When no worker can start,
-// `fallback(segment, records)` scans on the caller's thread, with the same
-// result.
+// the segment: then the later segments are not used). The caller's thread
+// scans with `fallback(segment, records)` while it waits, and every segment
+// that no worker takes (none could start, or one gave up). Up to
+// 2 * (workers + 1) segments are scanned and not yet used.
 class SegmentPipeline {
 public:
     SegmentPipeline(uint64_t segments, size_t workers, size_t largest_record, size_t padding)
         : segments_(segments), workers_(workers)
     {
-        for (size_t i = 0; i < std::max<size_t>(2 * workers, 1); ++i) {
+        for (size_t i = 0; i < 2 * (workers + 1); ++i) {
             slots_.emplace_back();
             slots_.back().records = std::make_unique<LineRecords>(largest_record, padding);
         }
@@ -117,10 +117,8 @@ public:
     {
         start_workers(make_scanner);
         for (uint64_t segment = 0; segment < segments_; ++segment) {
-            Slot &slot = slots_[segment % slots_.size()];
-            bool scanned = wait_until_scanned(segment);
-            if (!scanned) // no worker is left to scan it
-                slot.more = fallback(segment, *slot.records);
+            Slot &slot = slot_of(segment);
+            scan_while_waiting_for(segment, fallback);
             use(*slot.records);
             if (!slot.more)
                 break;
@@ -142,14 +140,8 @@ private:
     {
         for (size_t i = 0; i < workers_; ++i) {
             try {
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    ++live_;
-                }
                 threads_.emplace_back([this, make_scanner] { work(make_scanner()); });
             } catch (const std::system_error &) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                --live_;
                 break;
             }
         }
@@ -160,7 +152,7 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         while (scanner.ok() && !stopping_ && next_ < segments_) {
             const uint64_t segment = next_++;
-            Slot &slot = slots_[segment % slots_.size()];
+            Slot &slot = slot_of(segment);
             changed_.wait(lock, [&] { return segment < used_ + slots_.size() || stopping_; });
             if (stopping_)
                 break;
@@ -171,21 +163,32 @@ private:
             slot.scanned = segment;
             changed_.notify_all();
         }
-        --live_;
-        changed_.notify_all();
     }
 
-    // True once a worker has scanned `segment`; false when none will.
-    bool wait_until_scanned(uint64_t segment)
+    // Returns once `segment` is scanned. While a worker scans it, the
+    // caller's thread scans the next segment that no one has taken, when
+    // its slot is free; it scans `segment` itself when no one has taken it
+    // (no worker could start, or all have stopped).
+    template <class Fallback> void scan_while_waiting_for(uint64_t segment, Fallback &fallback)
     {
-        Slot &slot = slots_[segment % slots_.size()];
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return slot.scanned == segment || (live_ == 0 && next_ <= segment); });
-        if (slot.scanned == segment)
-            return true;
-        next_ = segment + 1; // taken here
-        return false;
+        while (slot_of(segment).scanned != segment) {
+            if (next_ > segment && next_ >= used_ + slots_.size()) {
+                changed_.wait(lock);
+                continue;
+            }
+            const uint64_t taken = next_ > segment ? next_ : segment;
+            next_ = taken + 1;
+            Slot &slot = slot_of(taken);
+            lock.unlock();
+            const bool more = fallback(taken, *slot.records);
+            lock.lock();
+            slot.more = more;
+            slot.scanned = taken;
+        }
     }
+
+    Slot &slot_of(uint64_t segment) { return slots_[segment % slots_.size()]; }
 
     void stop()
     {
@@ -205,7 +208,6 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     uint64_t next_ = 0, used_ = 0; // the next segment to scan; segments used so far
-    size_t live_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
