@@ -3,10 +3,14 @@
 // corner (reused along the position's chain of records), faces as triangle
 // fans, polylines as segments, materials through the MTL reader.
 //
-// The file is read in large blocks (LinePieces). The common lines of models
-// are read in place in the block; every other line is cut into the pieces
-// fgets would return. The scanners of obj_scan.hpp consume exactly what the
-// C library's "%d", "%f" and "%s" conversions would. No allocation per line.
+// The file is read in large blocks (LinePieces) and turned into line records
+// (LineScanner): the common lines of models are read in place in the block
+// into their values; every other line is cut into the pieces fgets would
+// return. The scanners of obj_scan.hpp consume exactly what the C library's
+// "%d", "%f" and "%s" conversions would. The object is built from the records
+// in file order (ObjReader). Large files are scanned in segments on threads
+// of their own (SegmentPipeline) while the caller's thread builds. No
+// allocation per line.
 
 #include "file_utils.h"
 #include "internal/line_pieces.hpp"
