@@ -442,7 +442,7 @@ public:
                 break;
             case kPiece:
                 read_piece(reinterpret_cast<const char *>(w));
-                w += (count + 1 + 3) / 4;
+                w += LineRecords::text_words(count);
                 break;
             }
         }
