@@ -97,13 +97,12 @@ public:
     // The file offset of `p`, a position in the text of the last peek().
     uint64_t offset_of(const char *p) const { return block_offset_ + static_cast<uint64_t>(p - block_.get()); }
 
-    // in_place_end(), or the position of `offset` when that comes first.
+    // in_place_end(), or the position of `offset` (past the current
+    // position) when that comes first.
     const char *in_place_end_before(uint64_t offset) const
     {
         const char *const end = in_place_end();
-        if (offset >= offset_of(end))
-            return end;
-        return offset <= block_offset_ + begin_ ? block_.get() + begin_ : block_.get() + (offset - block_offset_);
+        return offset >= offset_of(end) ? end : block_.get() + (offset - block_offset_);
     }
 
     // Whether the current position starts a line (the file's start, or after

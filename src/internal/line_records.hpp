@@ -37,7 +37,6 @@ public:
     LineRecords &operator=(const LineRecords &) = delete;
 
     void clear() { size_ = 0; }
-    bool empty() const { return size_ == 0; }
     // True while the largest record fits without growing.
     bool has_room() const { return size_ + largest_ <= capacity_; }
     // Grows, when needed, so that the largest record fits; false when memory
@@ -152,17 +151,24 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         while (scanner.ok() && !stopping_ && next_ < segments_) {
             const uint64_t segment = next_++;
-            Slot &slot = slot_of(segment);
             changed_.wait(lock, [&] { return segment < used_ + slots_.size() || stopping_; });
             if (stopping_)
                 break;
-            lock.unlock();
-            const bool more = scanner.scan(segment, *slot.records);
-            lock.lock();
-            slot.more = more;
-            slot.scanned = segment;
-            changed_.notify_all();
+            scan_unlocked(lock, segment, [&](LineRecords &records) { return scanner.scan(segment, records); });
         }
+    }
+
+    // Scans `segment` into its slot with the lock released, then marks it
+    // scanned.
+    template <class Scan> void scan_unlocked(std::unique_lock<std::mutex> &lock, uint64_t segment, Scan scan)
+    {
+        Slot &slot = slot_of(segment);
+        lock.unlock();
+        const bool more = scan(*slot.records);
+        lock.lock();
+        slot.more = more;
+        slot.scanned = segment;
+        changed_.notify_all();
     }
 
     // Returns once `segment` is scanned. While a worker scans it, the
@@ -179,12 +185,7 @@ private:
             }
             const uint64_t taken = next_ > segment ? next_ : segment;
             next_ = taken + 1;
-            Slot &slot = slot_of(taken);
-            lock.unlock();
-            const bool more = fallback(taken, *slot.records);
-            lock.lock();
-            slot.more = more;
-            slot.scanned = taken;
+            scan_unlocked(lock, taken, [&](LineRecords &records) { return fallback(taken, records); });
         }
     }
 

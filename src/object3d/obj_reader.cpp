@@ -214,13 +214,12 @@ class LineScanner {
 public:
     explicit LineScanner(LinePieces &pieces) : pieces_(pieces) {}
 
-    // Fills `records` (emptied first) with the lines from the current
-    // position on that start before `end_offset` (a line longer than a piece
-    // goes on to its end); returns false when the file has ended, or memory
-    // for the records ran out (then the records end with a whole piece).
+    // Appends to `records` the lines from the current position on that start
+    // before `end_offset` (a line longer than a piece goes on to its end);
+    // returns false when the file has ended, or memory for the records ran
+    // out (then the records end with a whole piece).
     bool fill(LineRecords &records, uint64_t end_offset)
     {
-        records.clear();
         for (;;) {
             if (!records.make_room())
                 return false;
