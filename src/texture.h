@@ -71,7 +71,8 @@ typedef int32_t (*t_process_image_callback)(struct SDL_Surface *surface);
  *
  * SDL2_image path: `process_image` (may be null) runs first; then the
  * power-of-two and bytes-per-pixel tests; `flip_vertical` reverses the rows
- * before the upload. The unpack alignment is left at 4.
+ * before the upload. The rows are read the surface's pitch apart, whatever
+ * padding they have. The unpack alignment is left at 4.
  * TGA path: `flip_vertical` and `process_image` are not used; images of a
  * depth other than 24 or 32 bits, of width or height 0, and files shorter
  * than their header claims are refused. The unpack alignment is set to 1 for
@@ -127,7 +128,8 @@ GLINT_API void free_texturemap(t_texturemap *texturemap);
 /* Builds a cube map from six image files, all decoded by SDL2_image (".tga"
  * names included), in the order +X, -X, +Y, -Y, +Z, -Z. Faces are uploaded as
  * they are: no power-of-two test, no flip, no mipmaps; 3 bytes per pixel give
- * GL_RGB storage, 4 give GL_RGBA. The unpack alignment is left at 4. The
+ * GL_RGB storage, 4 give GL_RGBA. The rows are read the surface's pitch
+ * apart, whatever padding they have. The unpack alignment is left at 4. The
  * engine global `image2d` holds the face being decoded and is null again on
  * return. Returns the cube-map texture name, left bound to
  * GL_TEXTURE_CUBE_MAP with linear filters and GL_CLAMP_TO_EDGE on S, T and R;

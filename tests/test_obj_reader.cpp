@@ -10,10 +10,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <sched.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -367,6 +372,53 @@ TEST_F(ObjReaderTest, PathsLongerThanTheLineBufferAreHandledWhole)
     EXPECT_EQ(std::string(property(0, OBJ_KA).texture_filename), directory + "/" + long_name + ".tga");
 }
 
+// Editors and exporters save by renaming a new file over the old one. A load
+// that is under way when that happens reads the file it opened, on every
+// scanning thread: the object is the whole of one file, never a mix. The two
+// files have the same layout (big enough to be scanned on threads) and differ
+// only in the x of every position, so a mix shows as vertices of both.
+TEST(ObjReaderThreads, AFileRenamedOverTheModelDuringALoadIsNotRead)
+{
+    cpu_set_t processors;
+    if (sched_getaffinity(0, sizeof processors, &processors) != 0 || CPU_COUNT(&processors) < 2)
+        GTEST_SKIP() << "large files are scanned on threads only with two processors or more";
+    glint_test::TempDir dir;
+    const int triangles = 200000; // 7 MB, above the size from which threads scan
+    auto model_of_x = [&](char x) {
+        std::string text;
+        for (int i = 0; i < triangles; ++i)
+            text += std::string("v ") + x + " 0 0\nv " + x + " 1 0\nv " + x + " 0 1\nf -3 -2 -1\n";
+        return text;
+    };
+    const std::string one = dir.write("one.obj", model_of_x('1')), two = dir.write("two.obj", model_of_x('2'));
+    const std::string path = dir.file("model.obj"), next = dir.file("next.obj");
+    ASSERT_EQ(link(one.c_str(), path.c_str()), 0);
+
+    std::atomic<bool> stop{false};
+    std::thread saver([&] {
+        for (int i = 0; !stop; ++i) {
+            if (link((i % 2 ? one : two).c_str(), next.c_str()) == 0)
+                rename(next.c_str(), path.c_str());
+        }
+    });
+    int mixed = 0;
+    for (int load = 0; load < 6; ++load) {
+        t_object3d *object = object3d_load_from_obj_file(path.c_str(), 0);
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(object->vertices.items_count, 3u * triangles);
+        const t_object3d_vertex *vertices = object3d_vertices(object);
+        for (uint64_t i = 1; i < object->vertices.items_count; ++i)
+            if (vertices[i].coords[0] != vertices[0].coords[0]) {
+                ++mixed;
+                break;
+            }
+        object3d_free(object);
+    }
+    stop = true;
+    saver.join();
+    EXPECT_EQ(mixed, 0) << "loads that read from both files";
+}
+
 // Out of memory for real, at many points of a load: whatever list cannot
 // grow, the object that comes back is consistent, and no polygon refers to a
 // vertex that was never made.
@@ -382,6 +434,9 @@ TEST(ObjReaderMemory, ExhaustionLeavesNoPolygonWithoutItsVertices)
     for (int i = 1; i <= faces; ++i)
         text += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
     const std::string path = dir.write("model.obj", text);
+    // The ceilings must reach both outcomes, or the checks below see nothing:
+    // a load that builds polygons, and one whose corners were refused.
+    bool some_polygons = false, some_corners_refused = false;
     for (size_t headroom_mib : {1, 2, 3, 4, 6, 8, 12}) {
         t_object3d *object;
         {
@@ -390,6 +445,11 @@ TEST(ObjReaderMemory, ExhaustionLeavesNoPolygonWithoutItsVertices)
         }
         if (!object)
             continue;
+        uint64_t polygons = 0;
+        for (uint64_t s = 0; s < object->surfaces.items_count; ++s)
+            polygons += object3d_surfaces(object)[s].polygons.items_count;
+        some_polygons |= polygons > 0;
+        some_corners_refused |= object->cached_iv.items_count < 3u * faces;
         const auto *records = static_cast<const t_object3d_iset *>(object->cached_iv.buffer);
         for (uint64_t i = 0; i < object->cached_iv.items_count; ++i)
             ASSERT_LT(static_cast<uint64_t>(records[i].vi), object->vertices.items_count) << headroom_mib;
@@ -401,4 +461,6 @@ TEST(ObjReaderMemory, ExhaustionLeavesNoPolygonWithoutItsVertices)
         }
         object3d_free(object);
     }
+    EXPECT_TRUE(some_polygons) << "no ceiling left room for a polygon";
+    EXPECT_TRUE(some_corners_refused) << "no ceiling refused a corner";
 }

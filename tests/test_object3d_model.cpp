@@ -260,8 +260,11 @@ TEST_F(ObjectModel, AdditionsThatCannotGrowTheirListReturnMinusOneAndChangeNothi
 TEST(ObjectModelRelease, FreeIgnoresNullAndReleasesEverything)
 {
     object3d_free(nullptr);
+    if (!heap_is_counted())
+        GTEST_SKIP() << "the heap is counted exactly by the sanitizer build only";
     // Without GPU copies or textures this makes no OpenGL call (there is no
-    // context in this process); the sanitizer build checks that nothing leaks.
+    // context in this process). Every block the object held is given back.
+    const size_t heap_before = heap_bytes_in_use();
     t_object3d *object = new_object();
     add_material(object, "named");
     material_at(object, 0)->properties[OBJ_KD].texture_filename = strdup("wood.png");
@@ -273,7 +276,9 @@ TEST(ObjectModelRelease, FreeIgnoresNullAndReleasesEverything)
     append_item(object->cached_texture_indices);
     append_item(object->cached_normal_indices);
     append_item(object->cached_iv);
+    ASSERT_GT(heap_bytes_in_use(), heap_before);
     object3d_free(object);
+    EXPECT_EQ(heap_bytes_in_use(), heap_before);
 }
 
 // ---- Precondition checks ------------------------------------------------------

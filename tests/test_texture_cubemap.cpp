@@ -65,13 +65,7 @@ void expect_faces(const std::array<Image, 6> &images, GLint internal_format)
         GLint format = 0;
         glGetTexLevelParameteriv(target, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
         EXPECT_EQ(format, internal_format);
-        const Image &image = images[size_t(i)];
-        const auto texels = read_texture_rgba(target);
-        ASSERT_EQ(texels.size(), size_t(image.width * image.height * 4));
-        for (int p = 0; p < image.width * image.height; ++p)
-            for (int c = 0; c < image.bytes_per_pixel; ++c)
-                ASSERT_EQ(texels[size_t(p * 4 + c)], image.pixels[size_t(p * image.bytes_per_pixel + c)])
-                    << "pixel " << p << " channel " << c;
+        expect_texture_holds(target, images[size_t(i)]);
     }
 }
 

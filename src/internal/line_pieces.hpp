@@ -23,15 +23,20 @@
 // at any offset (restart_at, skip_line), so that parts of one file can be
 // cut into the same pieces by readers of their own: pieces end after line
 // feeds and 2047 bytes after the last line start, so from any line start on
-// they are the pieces of a reading from the file's start.
+// they are the pieces of a reading from the file's start. Such readers share
+// one open file through its descriptor, each reading at offsets of its own
+// (pread), so they all see the file that was opened, whatever is renamed
+// over its path meanwhile.
 #pragma once
 
 #include "internal/byte_window.hpp"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace glint {
 
@@ -54,12 +59,12 @@ public:
     static constexpr size_t kPieceLimit = 2047;
     static constexpr size_t kPadding = 128;
 
-    // `block_size` must be larger than a piece.
-    LinePieces(FILE *file, size_t block_size)
-        : file_(file), capacity_(block_size > kPieceLimit ? block_size : kPieceLimit + 1),
-          block_(new (std::nothrow) char[capacity_ + 1 + kPadding]())
-    {
-    }
+    // Reads the stream `file` from its current position. `block_size` must
+    // be larger than a piece.
+    LinePieces(FILE *file, size_t block_size) : LinePieces(file, -1, block_size) {}
+    // Reads the open file `descriptor` at offsets of its own, from offset 0,
+    // leaving the descriptor's position to its other users.
+    LinePieces(int descriptor, size_t block_size) : LinePieces(nullptr, descriptor, block_size) {}
     LinePieces(const LinePieces &) = delete;
     LinePieces &operator=(const LinePieces &) = delete;
 
@@ -117,7 +122,8 @@ public:
         begin_ = end_ = 0;
         block_offset_ = offset;
         at_line_start_ = offset == 0;
-        at_end_ = fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0;
+        read_offset_ = offset;
+        at_end_ = file_ && fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0;
         return !at_end_;
     }
 
@@ -159,6 +165,27 @@ public:
     }
 
 private:
+    LinePieces(FILE *file, int descriptor, size_t block_size)
+        : file_(file), descriptor_(descriptor), capacity_(block_size > kPieceLimit ? block_size : kPieceLimit + 1),
+          block_(new (std::nothrow) char[capacity_ + 1 + kPadding]())
+    {
+    }
+
+    // Up to `length` bytes into `to`; 0 at the end of the file or on an error.
+    size_t read_some(char *to, size_t length)
+    {
+        if (file_)
+            return fread(to, 1, length, file_);
+        ssize_t got;
+        do
+            got = pread(descriptor_, to, length, static_cast<off_t>(read_offset_));
+        while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            return 0;
+        read_offset_ += static_cast<uint64_t>(got);
+        return static_cast<size_t>(got);
+    }
+
     void restore_terminator()
     {
         if (terminator_)
@@ -185,7 +212,7 @@ private:
         begin_ = 0;
         end_ = rest;
         while (end_ < capacity_ && !at_end_) {
-            size_t got = fread(block_.get() + end_, 1, capacity_ - end_, file_);
+            size_t got = read_some(block_.get() + end_, capacity_ - end_);
             end_ += got;
             if (got == 0)
                 at_end_ = true;
@@ -193,7 +220,9 @@ private:
         block_[end_] = '\0';
     }
 
-    FILE *file_;
+    FILE *file_;     // the stream read, or null
+    int descriptor_; // the descriptor read at read_offset_ when there is no stream
+    uint64_t read_offset_ = 0;
     size_t capacity_;
     std::unique_ptr<char[]> block_; // capacity_ bytes, the last terminator, the padding (zeroed)
     size_t begin_ = 0, end_ = 0;

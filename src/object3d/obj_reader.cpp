@@ -344,6 +344,7 @@ constexpr size_t kMostScanningThreads = 3;
 class FileScanner {
 public:
     explicit FileScanner(FILE *file) : pieces_(file, kBlockSize), scanner_(pieces_) {}
+    explicit FileScanner(int descriptor) : pieces_(descriptor, kBlockSize), scanner_(pieces_) {}
     bool ok() const { return pieces_.ok(); }
 
     // The records of segment `segment` of `count` (the last one goes to the
@@ -371,15 +372,16 @@ private:
     uint64_t next_segment_ = 0;
 };
 
-// A scanning thread's own opening of the file and its scanner.
+// A scanning thread's scanner, reading the loading thread's open file
+// through its descriptor: never the path again, which may name another file
+// by now (editors and exporters save by renaming a new file over the old).
 class WorkerScanner {
 public:
-    WorkerScanner(const char *filename, uint64_t count) : file_(filename, "r"), scanner_(file_.get()), count_(count) {}
-    bool ok() const { return file_ && scanner_.ok(); }
+    WorkerScanner(int descriptor, uint64_t count) : scanner_(descriptor), count_(count) {}
+    bool ok() const { return scanner_.ok(); }
     bool scan(uint64_t segment, LineRecords &records) { return scanner_.scan(segment, count_, records); }
 
 private:
-    ScopedFile file_;
     FileScanner scanner_;
     uint64_t count_;
 };
@@ -754,7 +756,8 @@ void object3d_read_object_file(t_object3d *object, const char *filename)
         return;
     const glint::FileSegments segments = glint::segments_of(file.get());
     glint::SegmentPipeline pipeline(segments.count, segments.workers, glint::kLargestRecord, glint::scan::kScanPadding);
-    pipeline.run([&] { return glint::WorkerScanner(filename, segments.count); },
+    const int descriptor = fileno(file.get());
+    pipeline.run([&] { return glint::WorkerScanner(descriptor, segments.count); },
                  [&](uint64_t segment, glint::LineRecords &records) {
                      return own_scanner.scan(segment, segments.count, records);
                  },

@@ -137,20 +137,34 @@ std::string read_whole_file(const std::string &path)
     return text.str();
 }
 
-bool AddressSpaceCeiling::supported()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#elif defined(__has_feature)
+#if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-    return false;
-#else
-    return true;
+#define GLINT_TEST_ASAN 1
 #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(GLINT_TEST_ASAN)
+#define GLINT_TEST_ASAN 1
+#endif
+#ifdef GLINT_TEST_ASAN
+#include <sanitizer/allocator_interface.h>
+static constexpr bool kAddressSanitizer = true;
 #else
-    return true;
+static constexpr bool kAddressSanitizer = false;
+#endif
+
+bool heap_is_counted() { return kAddressSanitizer; }
+
+size_t heap_bytes_in_use()
+{
+#ifdef GLINT_TEST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return 0;
 #endif
 }
+
+// AddressSanitizer's shadow memory needs the whole address space.
+bool AddressSpaceCeiling::supported() { return !kAddressSanitizer; }
 
 static size_t mapped_bytes()
 {

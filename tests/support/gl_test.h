@@ -55,6 +55,13 @@ std::string read_whole_file(const std::string &path);
 // set by the caller win. Every test process gets these before main.
 void use_headless_defaults();
 
+// The bytes of heap memory the process holds now, to tell what code gave
+// back. Only the sanitizer allocator counts them exactly (glibc counts the
+// freed blocks it keeps in its per-thread caches as in use): check
+// heap_is_counted() first.
+bool heap_is_counted();
+size_t heap_bytes_in_use();
+
 // A real out-of-memory condition for one test: lowers the process's
 // address-space limit to what it maps now plus `headroom` bytes, so that any
 // larger allocation fails; exhaust() then takes the remaining heap as well, so

@@ -116,4 +116,14 @@ std::vector<uint8_t> read_texture_rgba(GLenum target, int level)
     return texels;
 }
 
+void expect_texture_holds(GLenum target, const Image &image)
+{
+    const auto texels = read_texture_rgba(target);
+    ASSERT_EQ(texels.size(), size_t(image.width * image.height * 4));
+    for (int p = 0; p < image.width * image.height; ++p)
+        for (int c = 0; c < image.bytes_per_pixel; ++c)
+            ASSERT_EQ(texels[size_t(p * 4 + c)], image.pixels[size_t(p * image.bytes_per_pixel + c)])
+                << "pixel " << p << " channel " << c;
+}
+
 } // namespace glint_test

@@ -54,4 +54,8 @@ std::string expand_message(std::string text, const std::string &path);
 // face), read with glGetTexImage as tightly packed RGBA bytes.
 std::vector<uint8_t> read_texture_rgba(GLenum target, int level = 0);
 
+// Level 0 of the texture bound to `target` holds `image`'s channels texel
+// for texel (a test failure names the first that differs).
+void expect_texture_holds(GLenum target, const Image &image);
+
 } // namespace glint_test
