@@ -20,7 +20,6 @@
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <limits.h>
 #include <stdio.h>
@@ -229,26 +228,6 @@ static void draw_frame(const t_texture *texture, float model_angle)
     draw_overlay();
 }
 
-/* The back buffer as a PNG, top row first. */
-static int save_screenshot(const char *path)
-{
-    const int pitch = WINDOW_WIDTH * 4;
-    unsigned char *pixels = malloc((size_t)pitch * WINDOW_HEIGHT);
-    SDL_Surface *image = SDL_CreateRGBSurfaceWithFormat(0, WINDOW_WIDTH, WINDOW_HEIGHT, 32, SDL_PIXELFORMAT_RGBA32);
-    int saved = 0;
-    if (pixels && image) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        for (int row = 0; row < WINDOW_HEIGHT; ++row)
-            memcpy((unsigned char *)image->pixels + (size_t)row * image->pitch,
-                   pixels + (size_t)(WINDOW_HEIGHT - 1 - row) * pitch, (size_t)pitch);
-        saved = IMG_SavePNG(image, path) == 0;
-    }
-    SDL_FreeSurface(image);
-    free(pixels);
-    return saved;
-}
-
 static int quit_requested(void)
 {
     SDL_Event event;
@@ -279,12 +258,11 @@ static int show_rendering(const char *screenshot_path)
         draw_frame(&texture, 0.6f);
         glFinish();
         char absolute[PATH_MAX];
-        if (save_screenshot(screenshot_path))
+        /* The back buffer, before any swap; a failure is reported by the library. */
+        if (glint_save_screenshot(screenshot_path))
             printf("screenshot: %s\n", realpath(screenshot_path, absolute) ? absolute : screenshot_path);
-        else {
-            printf("could not write %s: %s\n", screenshot_path, SDL_GetError());
+        else
             status = 1;
-        }
     } else {
         while (!quit_requested()) {
             draw_frame(&texture, 0.6f + SDL_GetTicks() * 0.0005f);

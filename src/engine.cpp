@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include "glutils.h"
+#include "internal/log.hpp"
 #include "materials.h"
 #include "render_text.h"
 #include "shaders.h"
@@ -10,8 +11,6 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
-
-#include <cstdio>
 
 uint32_t engine_program[3] = {};
 uint32_t engine_vertex_array = 0;
@@ -57,7 +56,7 @@ void set_context_attributes()
 
 bool report_sdl_failure(const char *format)
 {
-    printf(format, SDL_GetError());
+    glint::log_format(GLINT_LOG_STDOUT, format, SDL_GetError());
     return false;
 }
 
@@ -164,7 +163,8 @@ int32_t init_gl(void)
     while (check_gl_error() == GL_INVALID_ENUM) {
     }
     if (glew_result != GLEW_OK) {
-        fprintf(stderr, "glewInit failed: %s\n", reinterpret_cast<const char *>(glewGetErrorString(glew_result)));
+        glint::log_format(GLINT_LOG_STDERR, "glewInit failed: %s\n",
+                          reinterpret_cast<const char *>(glewGetErrorString(glew_result)));
         return 0;
     }
     gl_objects_live = true;

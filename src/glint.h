@@ -3,10 +3,13 @@
 #define GLINT_H
 
 #include "glint_api.h"
+#include "glint_version.h"
 
 #include "camera.h"
 #include "engine.h"
 #include "file_utils.h"
+#include "glint_log.h"
+#include "glint_screenshot.h"
 #include "glutils.h"
 #include "image_utils.h"
 #include "map.h"

@@ -1,9 +1,9 @@
 #include "glutils.h"
 
+#include "internal/log.hpp"
+
 #include <GL/glew.h>
 #include <GL/glu.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -42,10 +42,10 @@ int32_t check_gl_error(void)
         return 0;
     for (const KnownError &known : kKnownErrors) {
         if (known.code == code) {
-            printf("%s [%d]: %s\n", known.name, static_cast<int>(code), glu_text(code));
+            glint::log_format(GLINT_LOG_STDOUT, "%s [%d]: %s\n", known.name, static_cast<int>(code), glu_text(code));
             return known.result;
         }
     }
-    printf("Unknown Error [%d]\n", static_cast<int>(code));
+    glint::log_format(GLINT_LOG_STDOUT, "Unknown Error [%d]\n", static_cast<int>(code));
     return 0;
 }

@@ -1,13 +1,13 @@
 #include "render_text.h"
 
 #include "engine.h"
+#include "internal/log.hpp"
 #include "mathext.h"
 #include "render_text_cp1250.h"
 #include "shaders.h"
 
 #include <GL/glew.h>
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -167,9 +167,11 @@ void detach_from_text_program(uint32_t shader)
 
 uint8_t init_draw_text(void)
 {
+    if (!glint::gl_ready(__func__))
+        return 0;
     text_program() = glCreateProgram();
     if (text_program() == 0) {
-        fputs("Obiekt programu nie jest zainicjalizowany\n", stderr);
+        glint::log_text(GLINT_LOG_STDERR, "Obiekt programu nie jest zainicjalizowany\n");
         return 0;
     }
     if (!compile_and_attach(GL_VERTEX_SHADER, text_vertex_shader_glsl, text_vertex_shader) ||
@@ -184,6 +186,8 @@ void draw_text(float x, float y, const char *str, float size, float r, float g, 
 {
     // A size of 0 or below (or NaN) has no sensible projection: draw nothing.
     if (str == nullptr || str[0] == '\0' || !(size > 0.0f))
+        return;
+    if (!glint::gl_ready(__func__))
         return;
     float projection[16];
     text_projection(projection, kReferenceSize / size * kUnitsAtReferenceSize);

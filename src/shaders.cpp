@@ -1,10 +1,10 @@
 #include "shaders.h"
 
+#include "internal/log.hpp"
 #include "text_utils.h"
 
 #include <GL/glew.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -80,7 +80,7 @@ uint32_t compile_shader(uint32_t type, const char *source, const char *label)
 {
     GLuint shader = glCreateShader(type);
     if (shader == 0) {
-        printf("Błąd podczas tworzenia shadera: %s [%d]\n", label, 0);
+        glint::log_format(GLINT_LOG_STDOUT, "Błąd podczas tworzenia shadera: %s [%d]\n", label, 0);
         return 0;
     }
     glShaderSource(shader, 1, &source, nullptr);
@@ -88,7 +88,8 @@ uint32_t compile_shader(uint32_t type, const char *source, const char *label)
     GLint status = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE) {
-        printf("Niepoprawna kompilacja shadera: %s [%d]\n", label, static_cast<int>(shader));
+        glint::log_format(GLINT_LOG_STDOUT, "Niepoprawna kompilacja shadera: %s [%d]\n", label,
+                          static_cast<int>(shader));
         print_shader_info_log(shader);
         glDeleteShader(shader);
         return 0;
@@ -110,13 +111,13 @@ ProgramCheck link_then_validate(GLuint program)
 {
     glLinkProgram(program);
     if (!program_status(program, GL_LINK_STATUS)) {
-        printf("Niepoprawna konsolidacja programu\n");
+        glint::log_text(GLINT_LOG_STDOUT, "Niepoprawna konsolidacja programu\n");
         print_program_info_log(program);
         return ProgramCheck::link_failed;
     }
     glValidateProgram(program);
     if (!program_status(program, GL_VALIDATE_STATUS)) {
-        printf("Niepoprawna walidacja programu\n");
+        glint::log_text(GLINT_LOG_STDOUT, "Niepoprawna walidacja programu\n");
         print_program_info_log(program);
         return ProgramCheck::validation_failed;
     }
@@ -135,16 +136,18 @@ void print_info_log(GLuint obj, void (*get_iv)(GLuint, GLenum, GLint *),
     std::vector<GLchar> log(static_cast<size_t>(length));
     get_log(obj, length, nullptr, log.data());
     log.back() = '\0';
-    printf("%s\n", log.data());
+    glint::log_format(GLINT_LOG_STDOUT, "%s\n", log.data());
 }
 
 } // namespace
 
 uint32_t load_shader(uint32_t type, const char *filename)
 {
+    if (!glint::gl_ready(__func__))
+        return 0;
     ScopedText source(text_file_read(filename));
     if (!source) {
-        printf("Couldn't read shader source: %s\n", filename ? filename : "(null)");
+        glint::log_format(GLINT_LOG_STDOUT, "Couldn't read shader source: %s\n", filename ? filename : "(null)");
         return 0;
     }
     return compile_shader(type, source.get(), filename);
@@ -152,8 +155,10 @@ uint32_t load_shader(uint32_t type, const char *filename)
 
 uint32_t load_shader_from_memory(uint32_t type, const char *shader_source)
 {
+    if (!glint::gl_ready(__func__))
+        return 0;
     if (!shader_source) {
-        printf("Couldn't read shader source: %s\n", "(null)");
+        glint::log_format(GLINT_LOG_STDOUT, "Couldn't read shader source: %s\n", "(null)");
         return 0;
     }
     return compile_shader(type, shader_source, shader_source);
@@ -161,16 +166,22 @@ uint32_t load_shader_from_memory(uint32_t type, const char *shader_source)
 
 uint8_t link_and_validate_program(uint32_t program)
 {
+    if (!glint::gl_ready(__func__))
+        return 0;
     return link_then_validate(program) == ProgramCheck::passed;
 }
 
 void print_shader_info_log(uint32_t obj)
 {
+    if (!glint::gl_ready(__func__))
+        return;
     print_info_log(obj, glGetShaderiv, glGetShaderInfoLog);
 }
 
 void print_program_info_log(uint32_t obj)
 {
+    if (!glint::gl_ready(__func__))
+        return;
     print_info_log(obj, glGetProgramiv, glGetProgramInfoLog);
 }
 
@@ -178,6 +189,8 @@ int32_t create_default_shaders_from_sources_and_create_and_link_program(
     const char *vertex_shader_source, const char *fragment_shader_source, uint32_t *vertex_shader,
     uint32_t *fragment_shader, uint32_t *shader_program)
 {
+    if (!glint::gl_ready(__func__))
+        return 0;
     *vertex_shader = load_shader_from_memory(GL_VERTEX_SHADER, vertex_shader_source);
     if (*vertex_shader == 0)
         return 0;
@@ -206,6 +219,8 @@ int32_t create_default_shaders_from_files_and_create_and_link_program(
     const char *vertex_shader_filename, const char *fragment_shader_filename, uint32_t *vertex_shader,
     uint32_t *fragment_shader, uint32_t *shader_program)
 {
+    if (!glint::gl_ready(__func__))
+        return 0;
     ScopedText vertex_source(text_file_read(vertex_shader_filename));
     if (!vertex_source)
         return 0;

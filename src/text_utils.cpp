@@ -1,5 +1,6 @@
 #include "text_utils.h"
 
+#include "internal/log.hpp"
 #include "internal/scoped_file.hpp"
 
 #include <cctype>
@@ -68,5 +69,5 @@ void print_log(const char *format, ...)
     va_end(args);
     if (written < 0)
         message[0] = '\0';
-    fprintf(stderr, "[DEBUG]***:%s:***\n", trimr_rn(message));
+    glint::log_format(GLINT_LOG_STDERR, "[DEBUG]***:%s:***\n", trimr_rn(message));
 }

@@ -1,6 +1,8 @@
 // GPU copies of an object and drawing it with the host's program.
 #include "internal/object3d.hpp"
 
+#include "internal/log.hpp"
+
 #include <GL/glew.h>
 
 #include <cstddef>
@@ -82,6 +84,8 @@ void object3d_set_property_locations(t_object3d *object, int32_t property_index,
 
 uint8_t object3d_init_buffers(t_object3d *object)
 {
+    if (!glint::gl_ready(__func__))
+        return 0;
     if (object->vertex_array || object->vertex_buffer)
         return 0;
     glGenVertexArrays(1, &object->vertex_array);
@@ -110,6 +114,8 @@ uint8_t object3d_init_buffers(t_object3d *object)
 void object3d_render(t_object3d *object)
 {
     OBJECT3D_CHECK_OBJECT();
+    if (!glint::gl_ready(__func__))
+        return;
     object3d_init_buffers(object);
     glBindVertexArray(object->vertex_array);
     for (int32_t s = 0; s < int32_t(object->surfaces.items_count); s++)
@@ -119,6 +125,8 @@ void object3d_render(t_object3d *object)
 
 void object3d_render_surface(t_object3d *object, int32_t surface_index)
 {
+    if (!glint::gl_ready(__func__))
+        return;
     const t_object3d_surface &surface = object3d_surfaces(object)[surface_index];
     if (surface.polygons.items_count == 0 && surface.lines.items_count == 0)
         return;
@@ -136,6 +144,8 @@ void object3d_render_surface(t_object3d *object, int32_t surface_index)
 
 void object3d_render_material(t_object3d *object, int32_t material_index)
 {
+    if (!glint::gl_ready(__func__))
+        return;
     const t_object3d_material &material = object3d_materials(object)[material_index];
     for (int32_t p = 0; p < OBJ_PROP_COUNT; p++) {
         if (object->o_loc[p] >= 0) {

@@ -1,6 +1,8 @@
 // Texture atlases: one image cut into a grid of equal cells.
 #include "texture.h"
 
+#include "internal/log.hpp"
+
 #include <GL/glew.h>
 
 #include <cstdlib>
@@ -30,6 +32,8 @@ t_texturemap *load_texturemap_from_file_with_processing_image(const char *filena
                                                               uint8_t with_mipmap, uint8_t flip_vertical,
                                                               t_process_image_callback process_image)
 {
+    if (!glint::gl_ready(__func__))
+        return nullptr;
     auto *atlas = static_cast<t_texturemap *>(calloc(1, sizeof(t_texturemap)));
     if (!atlas)
         return nullptr;
@@ -46,6 +50,8 @@ t_texturemap *load_texturemap_from_file(const char *filename, uint64_t sub_width
                                         int32_t min_filter, int32_t mag_filter, int32_t wrap_s, int32_t wrap_t,
                                         uint8_t with_mipmap, uint8_t flip_vertical)
 {
+    if (!glint::gl_ready(__func__))
+        return nullptr;
     return load_texturemap_from_file_with_processing_image(filename, sub_width, sub_height, min_filter, mag_filter,
                                                            wrap_s, wrap_t, with_mipmap, flip_vertical, nullptr);
 }

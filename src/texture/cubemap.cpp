@@ -2,9 +2,8 @@
 #include "texture.h"
 
 #include "engine.h"
+#include "internal/log.hpp"
 #include "internal/surface.hpp"
-
-#include <cstdio>
 
 namespace {
 
@@ -15,12 +14,13 @@ bool load_cube_face(int index, const char *path)
     image2d = glint::decode_image(path);
     glint::ScopedSurface face(image2d);
     if (!face) {
-        printf("Błąd podczas ładowania pliku tekstury %s: %s\n", path ? path : "(null)", SDL_GetError());
+        glint::log_format(GLINT_LOG_STDOUT, "Błąd podczas ładowania pliku tekstury %s: %s\n", path ? path : "(null)",
+                          SDL_GetError());
         return false;
     }
     const GLenum format = glint::gl_format_of(*face);
     if (format == 0) {
-        fprintf(stderr, "Unknown file format [%s]\n", path);
+        glint::log_format(GLINT_LOG_STDERR, "Unknown file format [%s]\n", path);
         image2d = nullptr;
         return false;
     }
@@ -33,6 +33,8 @@ bool load_cube_face(int index, const char *path)
 
 uint32_t loadCubemap(const char *const *cube_faces)
 {
+    if (!glint::gl_ready(__func__))
+        return 0;
     GLuint cube_map = 0;
     glGenTextures(1, &cube_map);
     glBindTexture(GL_TEXTURE_CUBE_MAP, cube_map);

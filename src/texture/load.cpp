@@ -3,6 +3,7 @@
 #include "texture.h"
 
 #include "image_utils.h"
+#include "internal/log.hpp"
 #include "internal/surface.hpp"
 
 #include <cstdio>
@@ -84,22 +85,22 @@ int32_t load_sdl_image_texture(t_texture *texture, const char *filename, const T
     const char *shown_name = filename ? filename : "(null)";
     glint::ScopedSurface surface(glint::decode_image(filename));
     if (!surface) {
-        fprintf(stderr, "Could not load image file [%s]; Error: %s\n", shown_name, SDL_GetError());
+        glint::log_format(GLINT_LOG_STDERR, "Could not load image file [%s]; Error: %s\n", shown_name, SDL_GetError());
         return 0;
     }
     if (process_image && process_image(surface.get()) == 0) {
-        fputs("Error during processing image\n", stderr);
+        glint::log_text(GLINT_LOG_STDERR, "Error during processing image\n");
         return 0;
     }
     const int width = surface->w;
     const int height = surface->h;
     if (!is_power_of_two(width) || !is_power_of_two(height)) {
-        fprintf(stderr, "Image dimensions [%d x %d] are not of power of 2\n", width, height);
+        glint::log_format(GLINT_LOG_STDERR, "Image dimensions [%d x %d] are not of power of 2\n", width, height);
         return 0;
     }
     const GLenum format = glint::gl_format_of(*surface);
     if (format == 0) {
-        fprintf(stderr, "Unknown file format [%s]\n", shown_name);
+        glint::log_format(GLINT_LOG_STDERR, "Unknown file format [%s]\n", shown_name);
         return 0;
     }
     texture->original_width = static_cast<uint64_t>(width);
@@ -118,6 +119,8 @@ int32_t load_texture_with_processing_image(t_texture *texture, const char *filen
                                            int32_t mag_filter, int32_t wrap_s, int32_t wrap_t, uint8_t with_mipmap,
                                            uint8_t flip_vertical, t_process_image_callback process_image)
 {
+    if (!glint::gl_ready(__func__))
+        return 0;
     const TextureParameters parameters{min_filter, mag_filter, wrap_s, wrap_t, with_mipmap};
     if (names_tga_file(filename))
         return load_tga_texture(texture, filename, parameters);
@@ -127,6 +130,8 @@ int32_t load_texture_with_processing_image(t_texture *texture, const char *filen
 int32_t load_texture(t_texture *texture, const char *filename, int32_t min_filter, int32_t mag_filter,
                      int32_t wrap_s, int32_t wrap_t, uint8_t with_mipmap, uint8_t flip_vertical)
 {
+    if (!glint::gl_ready(__func__))
+        return 0;
     return load_texture_with_processing_image(texture, filename, min_filter, mag_filter, wrap_s, wrap_t, with_mipmap,
                                               flip_vertical, nullptr);
 }
@@ -136,6 +141,8 @@ t_texture *load_texture_from_file_with_processing_image(const char *filename, in
                                                         uint8_t with_mipmap, uint8_t flip_vertical,
                                                         t_process_image_callback process_image)
 {
+    if (!glint::gl_ready(__func__))
+        return nullptr;
     auto *texture = static_cast<t_texture *>(calloc(1, sizeof(t_texture)));
     if (texture)
         load_texture_with_processing_image(texture, filename, min_filter, mag_filter, wrap_s, wrap_t, with_mipmap,
@@ -146,6 +153,8 @@ t_texture *load_texture_from_file_with_processing_image(const char *filename, in
 t_texture *load_texture_from_file(const char *filename, int32_t min_filter, int32_t mag_filter, int32_t wrap_s,
                                   int32_t wrap_t, uint8_t with_mipmap, uint8_t flip_vertical)
 {
+    if (!glint::gl_ready(__func__))
+        return nullptr;
     return load_texture_from_file_with_processing_image(filename, min_filter, mag_filter, wrap_s, wrap_t, with_mipmap,
                                                         flip_vertical, nullptr);
 }

@@ -3,6 +3,7 @@
 #include "texture.h"
 
 #include "engine.h"
+#include "internal/log.hpp"
 #include "mathext.h"
 #include "shaders.h"
 
@@ -41,6 +42,8 @@ void feed_attribute(GLuint program, const char *name, GLuint buffer, GLint compo
 
 uint8_t init_texture_stuff(void)
 {
+    if (!glint::gl_ready(__func__))
+        return 0;
     return create_default_shaders_from_sources_and_create_and_link_program(
                texture_vertex_shader_glsl, texture_fragment_shader_glsl, &texture_vertex_shader,
                &texture_fragment_shader, &engine_program[2]) != 0;
@@ -65,6 +68,8 @@ void render_texture_on_shape_with_alpha(const t_texture *texture, const float *s
                                         uint32_t shape_indices_size, const float *shape_tex_coords,
                                         uint32_t shape_tex_coords_size, int32_t set_alpha, float alpha)
 {
+    if (!glint::gl_ready(__func__))
+        return;
     form_mvp_matrix();
     const GLuint program = engine_program[2];
     glBindVertexArray(engine_vertex_array);
@@ -98,6 +103,8 @@ void render_texture_on_shape(const t_texture *texture, const float *shape_vertic
                              const uint32_t *shape_indices, uint32_t shape_indices_size,
                              const float *shape_tex_coords, uint32_t shape_tex_coords_size)
 {
+    if (!glint::gl_ready(__func__))
+        return;
     render_texture_on_shape_with_alpha(texture, shape_vertices, shape_vertices_size, shape_indices,
                                        shape_indices_size, shape_tex_coords, shape_tex_coords_size, 0, 1.0f);
 }

@@ -1,11 +1,17 @@
 /* Built with -std=c99 -Wall -Wextra -Wpedantic -Werror: every public header
  * must be plain C99. Touching a few symbols also proves that they link. */
-#include "glint.h"
+#include <glint/glint.h>
 
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 int main(void)
 {
+    char version[32];
+    snprintf(version, sizeof version, "%d.%d.%d", GLINT_VERSION_MAJOR, GLINT_VERSION_MINOR, GLINT_VERSION_PATCH);
+    if (strcmp(version, GLINT_VERSION_STRING) != 0 || strcmp(glint_version(), GLINT_VERSION_STRING) != 0)
+        return 1;
     t_mem_buffer items = {0};
     items.item_size = sizeof(int);
     if (add_uninitialised_item_to_buffer(&items) != 0)

@@ -1,6 +1,6 @@
 /* A host program built against an installed glint: it calls into the math
  * library and the mass properties, so linking is proven, not just compiling. */
-#include <glint.h>
+#include <glint/glint.h>
 #include <stdio.h>
 
 int main(void)

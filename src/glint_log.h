@@ -1,0 +1,41 @@
+/* The library's messages, and how a host receives them.
+ *
+ * Every diagnostic line the library prints (start-up failures, shader and
+ * texture errors, OpenGL errors, print_log, the "OpenGL is not ready" lines,
+ * failed precondition checks) passes through one callback. The default
+ * callback writes the text unchanged to the stream named, standard output or
+ * standard error, exactly as the library does without a hook. A host routes
+ * the messages to its own log, or silences them with a callback that does
+ * nothing.
+ *
+ * The dump functions (dump_vector3, dump_matrix4x4, object3d_dump, ...) are
+ * output the host asks for, not messages: they always write to standard
+ * output.
+ *
+ * The callback runs on the thread that called into the library (the one
+ * holding the OpenGL context). It is not guarded: set it before other calls.
+ */
+#ifndef GLINT_LOG_H
+#define GLINT_LOG_H
+
+#include "glint_api.h"
+
+GLINT_BEGIN_DECLS
+
+/* The stream a message goes to by default. */
+typedef enum glint_log_stream {
+    GLINT_LOG_STDOUT = 1,
+    GLINT_LOG_STDERR = 2
+} glint_log_stream;
+
+/* `message` is the exact text, its line end included; it is only valid
+ * during the call. */
+typedef void (*glint_log_callback)(glint_log_stream stream, const char *message, void *user_data);
+
+/* Sends every later message to `callback` with `user_data`. A null callback
+ * restores the default (the streams). */
+GLINT_API void glint_set_log_callback(glint_log_callback callback, void *user_data);
+
+GLINT_END_DECLS
+
+#endif

@@ -1,0 +1,3 @@
+#include "glint_version.h"
+
+const char *glint_version(void) { return GLINT_VERSION_STRING; }
