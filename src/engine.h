@@ -8,7 +8,15 @@
  *
  * Start-up messages go to standard output, except the GLEW failure (standard
  * error). Nothing is rolled back on failure: whatever was made stays until
- * cleanup_engine, which accepts a partial start-up. */
+ * cleanup_engine, which accepts a partial start-up.
+ *
+ * Every exported function that needs OpenGL first checks that the OpenGL
+ * entry points are loaded (the engine started, or GLEW initialised by the
+ * host on its current context). If not, it prints
+ * "<function>: OpenGL is not ready (start the engine first)\n" to standard
+ * error and returns its failure value (0, null, or nothing drawn). A model
+ * read before then loads without its texture maps (their names are 0, their
+ * file names kept), so tools can read models without a window. */
 #ifndef GLINT_ENGINE_H
 #define GLINT_ENGINE_H
 
