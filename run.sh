@@ -34,7 +34,7 @@ install_missing_packages() {
 configure_and_build() { # build-dir, then extra CMake arguments
     local dir=$1
     shift
-    cmake -S "$root" -B "$dir" -G Ninja "$@"
+    cmake -S "$root" -B "$dir" -G "$("$root/cmake/generator_of.sh" "$dir")" "$@"
     cmake --build "$dir" -j "$jobs"
 }
 

@@ -1,5 +1,7 @@
 # Installation: headers under include/glint/, the library with its SONAME links,
-# glint.pc for pkg-config and a CMake package exporting glint::glint.
+# glint.pc for pkg-config, a CMake package exporting glint::glint, and the
+# README with the licences of what the library carries (the font) under
+# share/doc/glint/.
 include(CMakePackageConfigHelpers)
 
 install(TARGETS glint EXPORT glintTargets
@@ -19,3 +21,6 @@ install(FILES ${CMAKE_BINARY_DIR}/glintConfig.cmake ${CMAKE_BINARY_DIR}/glintCon
 file(RELATIVE_PATH GLINT_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 configure_file(cmake/glint.pc.in ${CMAKE_BINARY_DIR}/glint.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/glint.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY LICENSES DESTINATION ${CMAKE_INSTALL_DOCDIR})

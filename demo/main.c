@@ -15,7 +15,7 @@
  *
  * `./run.sh demo` passes --headless when there is no display and runs the
  * demo under Xvfb. */
-#include "glint.h"
+#include <glint/glint.h>
 #include "model_scene.h"
 
 #include <GL/gl.h>

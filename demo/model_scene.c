@@ -4,7 +4,7 @@
  * every surface with its own material. */
 #include "model_scene.h"
 
-#include "glint.h"
+#include <glint/glint.h>
 
 #include <GL/glew.h>
 

@@ -1,6 +1,6 @@
 /* The smallest glint host: a window, a line of text, a loop until the window
  * is closed. `hello_text --frames N` stops after N frames (for scripts). */
-#include "glint.h"
+#include <glint/glint.h>
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
