@@ -22,6 +22,7 @@
 #include "render_text.h"
 #include "render_text_cp1250.h"
 #include "shaders.h"
+#include "sprite2d.h"
 #include "text_utils.h"
 #include "texture.h"
 #include "utils.h"

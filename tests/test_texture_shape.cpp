@@ -106,19 +106,6 @@ void expect_texture_drawn_at(const Image &image, int left, int bottom, Rgb backg
     EXPECT_EQ(rgb_at(left + 8, bottom + 64), background);
 }
 
-// Primitives that `draw` makes OpenGL generate.
-GLuint primitives_generated(const std::function<void()> &draw)
-{
-    GLuint query = 0, count = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-    draw();
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return count;
-}
-
 TEST_F(TextureShape, StartUpBuiltTheProgram)
 {
     ASSERT_NE(engine_program[2], 0u);

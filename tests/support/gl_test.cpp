@@ -42,6 +42,18 @@ Rgba read_pixel(int x, int y)
     return pixel;
 }
 
+GLuint primitives_generated(const std::function<void()> &draw)
+{
+    GLuint query = 0, count = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    draw();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
+}
+
 static GLuint compile_shader(GLenum type, const char *source)
 {
     GLuint shader = glCreateShader(type);

@@ -24,6 +24,10 @@ std::ostream &operator<<(std::ostream &os, const Rgba &c);
 // Pixel (x, y) of the current read buffer, origin at the bottom left.
 Rgba read_pixel(int x, int y);
 
+// Primitives that `draw` makes OpenGL generate, counted by a
+// GL_PRIMITIVES_GENERATED query (0 when it issues no draw).
+GLuint primitives_generated(const std::function<void()> &draw);
+
 // Compiles and links a vertex and a fragment source; fails the current test
 // (and returns 0) on any compile or link error.
 GLuint build_program(const char *vertex_source, const char *fragment_source);
