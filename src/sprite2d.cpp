@@ -2,6 +2,7 @@
 #include "sprite2d.h"
 
 #include "engine.h"
+#include "internal/log.hpp"
 #include "internal/pixel_sizes.hpp"
 #include "internal/scoped_file.hpp"
 #include "internal/text_lines.hpp"
@@ -149,6 +150,8 @@ void read_key_line(const t_texturemap &atlas, SelectedState &selected, const cha
 
 t_sprite2d *create_sprite2d(float x, float y, float z, const char *filename_texturemap)
 {
+    if (filename_texturemap && !glint::gl_ready(__func__))
+        return nullptr;
     t_sprite2d *sprite = new_sprite(x, y, z);
     if (!sprite || !filename_texturemap)
         return sprite;
@@ -259,7 +262,7 @@ void sprite_update(t_sprite2d *sprite, float dt)
 
 void render_sprite(t_sprite2d *sprite)
 {
-    if (!sprite->texturemap)
+    if (!glint::gl_ready(__func__) || !sprite->texturemap)
         return;
     const float *coords = get_sprite_coords(sprite);
     const float *tex_coords = get_sprite_texture_coords(sprite);

@@ -17,9 +17,11 @@
  * frame in use if above (slot 0 when the state has no frames); frames_count
  * counts at most 16 frames in use.
  *
- * Creating, drawing and freeing a sprite that owns its atlas need the
+ * Creating a sprite with its own atlas, drawing it and freeing it need the
  * engine's OpenGL context (the thread that holds it); motion, animation and
- * the state file do not. */
+ * the state file do not. Before OpenGL is ready, create_sprite2d with a file
+ * name and render_sprite print their "OpenGL is not ready" line (see
+ * engine.h) and return null or draw nothing. */
 #ifndef GLINT_SPRITE2D_H
 #define GLINT_SPRITE2D_H
 

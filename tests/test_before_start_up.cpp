@@ -133,6 +133,15 @@ TEST_F(BeforeStartUp, EveryOpenGLEntryPointReportsAndFails)
              object3d_render_material(object, 0);
              return true;
          }},
+        {"create_sprite2d", [&] { return create_sprite2d(0, 0, 0, path) == nullptr; }},
+        {"render_sprite",
+         [&] {
+             t_sprite2d *sprite = create_sprite2d(0, 0, 0, nullptr);
+             init_static_sprite(sprite, 1, 1, 0, 0, 1, 1);
+             render_sprite(sprite);
+             free_sprite2d(sprite);
+             return true;
+         }},
         {"glint_save_screenshot", [&] { return glint_save_screenshot(dir.file("shot.png").c_str()) == 0; }},
     };
     for (const EntryPoint &entry : entry_points) {
