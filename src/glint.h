@@ -19,6 +19,7 @@
 #include "memory_utils.h"
 #include "object3d.h"
 #include "physics.h"
+#include "platform2d.h"
 #include "render_text.h"
 #include "render_text_cp1250.h"
 #include "shaders.h"

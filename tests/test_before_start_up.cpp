@@ -142,6 +142,13 @@ TEST_F(BeforeStartUp, EveryOpenGLEntryPointReportsAndFails)
              free_sprite2d(sprite);
              return true;
          }},
+        {"render_platform",
+         [&] {
+             t_platform2d *level = load_platform2d_from_file(nullptr, nullptr);
+             render_platform(level);
+             free_platform2d(level);
+             return true;
+         }},
         {"glint_save_screenshot", [&] { return glint_save_screenshot(dir.file("shot.png").c_str()) == 0; }},
     };
     for (const EntryPoint &entry : entry_points) {

@@ -2,6 +2,7 @@
 // accelerations, the bounds, animation stepping, the coordinate arrays, state
 // switching, and the state file reader.
 #include "gl_test.h"
+#include "owned.h"
 
 #include "engine.h"
 #include "sprite2d.h"
@@ -10,7 +11,6 @@
 
 #include <array>
 #include <cstring>
-#include <memory>
 #include <string>
 
 using namespace glint_test;
@@ -18,10 +18,7 @@ using testing::ElementsAreArray;
 
 namespace {
 
-struct SpriteDeleter {
-    void operator()(t_sprite2d *sprite) const { free_sprite2d(sprite); }
-};
-using Sprite = std::unique_ptr<t_sprite2d, SpriteDeleter>;
+using Sprite = Owned<t_sprite2d, free_sprite2d>;
 
 // World bounds 0..100 across and 0..50 down, over a window of 200 x 100
 // pixels: one pixel is half a world unit.

@@ -2,22 +2,19 @@
 // frame from a state file landing on the window pixels its rectangle covers
 // (opaque atlases: the window has no alpha channel).
 #include "engine_test.h"
+#include "owned.h"
 #include "image_files.h"
 
 #include "engine.h"
 #include "sprite2d.h"
 
-#include <memory>
 #include <vector>
 
 using namespace glint_test;
 
 namespace {
 
-struct SpriteDeleter {
-    void operator()(t_sprite2d *sprite) const { free_sprite2d(sprite); }
-};
-using Sprite = std::unique_ptr<t_sprite2d, SpriteDeleter>;
+using Sprite = Owned<t_sprite2d, free_sprite2d>;
 
 // The texels of the atlas's texture as uploaded, rows in upload order.
 std::vector<uint8_t> atlas_texels(const t_sprite2d &sprite)
