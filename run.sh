@@ -3,7 +3,7 @@
 #   ./run.sh test    install what is missing, build, run the suite headless,
 #                    then again under AddressSanitizer + UndefinedBehaviorSanitizer
 #   ./run.sh demo    build and run the demo (without a display: under Xvfb with
-#                    --headless, writing a PNG screenshot whose path it prints)
+#                    --screenshot, writing a PNG whose path it prints)
 #   ./run.sh bench   build and run the benchmarks (Release)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -64,8 +64,8 @@ demo)
     install_missing_packages
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     demo_args=("${@:2}")
-    # Without a display there is nothing to watch: render one frame to a PNG.
-    [ -n "${DISPLAY:-}" ] || [ ${#demo_args[@]} -gt 0 ] || demo_args=(--headless)
+    # Without a display there is nothing to watch: render the scene into a PNG.
+    [ -n "${DISPLAY:-}" ] || [ ${#demo_args[@]} -gt 0 ] || demo_args=(--screenshot glint_demo.png)
     (cd build && SDL_VIDEODRIVER=x11 headless ./demo/glint_demo "${demo_args[@]}")
     ;;
 bench)

@@ -1,24 +1,24 @@
-/* glint demo: a tour of the library, one function per feature.
+/* glint demo: one scene that uses every part of the library.
  *
- * It prints what the math library, the camera, the mass properties and the
- * text helpers compute, then starts the engine and draws a frame: a texture
- * that the demo writes as a TGA file and loads back, drawn as a plain quad
- * and as a turned quad with its black texels keyed out, a lit OBJ model
- * (demo/assets: a tiled cube on a brass slab, two materials, one texture
- * map) turning in a viewport of its own, under lines of text in the
- * built-in font.
+ * The 3D view shows a model read from OBJ and MTL files (four materials,
+ * colour and normal maps, the tangents computed by the reader) lit by the
+ * demo's own program, under a sky box from a cube map, seen through the
+ * first-person camera; the triangle under the mouse is found with the
+ * library's ray test and highlighted. A band below shows the 34 named
+ * materials of the library's table, and the text overlay reports the frame
+ * time, the draw calls and what the model preparation measured.
  *
- *   glint_demo                   a window; Escape or closing it ends the demo
- *   glint_demo --headless [PNG]  one frame, saved as PNG (default
- *                                glint_demo.png in the current directory),
- *                                whose path is printed
- *
- * `./run.sh demo` passes --headless when there is no display and runs the
- * demo under Xvfb. */
+ * With a display it opens a window and runs until Escape or closing it.
+ * With --screenshot (or without a display, where it runs itself under
+ * xvfb-run) it renders a fixed number of frames with a fixed time step and
+ * writes the last one as a PNG. */
 #include <glint/glint.h>
-#include "model_scene.h"
+#include "gl_helpers.h"
+#include "layout.h"
+#include "scene3d.h"
+#include "stats.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 #include <SDL2/SDL.h>
 
 #include <limits.h>
@@ -27,269 +27,288 @@
 #include <string.h>
 #include <unistd.h>
 
-static void section(const char *title) { printf("\n== %s ==\n", title); }
+enum { DEFAULT_FRAMES = 90 };
+static const float kFixedStep = 1.0f / 60.0f; /* seconds per frame when the frames are counted */
 
-static void show_vectors(void)
+typedef struct options {
+    int frames;                  /* frames to render before ending; 0: until closed */
+    const char *screenshot_path; /* PNG of the last frame, or null */
+} options;
+
+static void print_usage(const char *program)
 {
-    section("vectors");
-    vector3 x = vector3_new(1, 0, 0), y = vector3_new(0, 1, 0), z;
-    vector3_vector_product(&x, &y, &z);
-    printf("x cross y:\n");
-    dump_vector3(&z.x);
-
-    vector3 v = vector3_new(3, 4, 0);
-    printf("|(3, 4, 0)| = %.2f, normalised:\n", vector3_magnitude(&v));
-    vector3_normalize(&v);
-    dump_vector3(&v.x);
-    printf("(3, 4, 0) . (0.6, 0.8, 0) = %.2f\n", vector3_scalar_product(&(vector3){3, 4, 0}, &v));
+    printf("usage: %s [--frames N] [--screenshot FILE.png] [--help]\n"
+           "  (no option)          a window; Escape or closing it ends the demo\n"
+           "  --frames N           render N frames and end (a fixed time step of 1/60 s)\n"
+           "  --screenshot FILE    write the last frame as PNG and print its path\n"
+           "                       (%d frames unless --frames says otherwise)\n"
+           "  --help               this text\n"
+           "Without a display the demo runs itself under xvfb-run and writes\n"
+           "glint_demo.png in the current directory.\n"
+           "Keys: W A S D move, Q E down and up, mouse drag turns, wheel zooms, Escape quits.\n",
+           program, DEFAULT_FRAMES);
 }
 
-/* A model matrix: scale by 2, then turn 90 degrees about z, then move by (1, 2, 3). */
-static void build_model_matrix(float *model)
+/* Returns 0 on success, 1 for --help, 2 for a bad command line. */
+static int parse_options(int argc, char **argv, options *out)
 {
-    float translation[16], rotation[16], scale[16], turned[16];
-    get_translation_matrix4x4(translation, 1, 2, 3);
-    get_rotation_z_matrix4x4(rotation, 3.14159265f / 2);
-    get_scale_matrix4x4(scale, 2, 2, 2);
-    mult_matrices4x4(turned, rotation, scale);
-    mult_matrices4x4(model, translation, turned);
-}
-
-static void show_matrix_product(void)
-{
-    section("matrix product: translation * rotation_z(90) * scale(2)");
-    float model[16];
-    build_model_matrix(model);
-    dump_matrix4x4(model);
-    const float corner[4] = {1, 0, 0, 1};
-    float moved[4];
-    transform_vector(moved, model, corner, 4);
-    printf("(1, 0, 0) goes to:\n");
-    dump_vector4(moved);
-}
-
-static void show_inverse(void)
-{
-    section("inverse of that matrix, and the product with it");
-    float model[16], inverse[16], product[16];
-    build_model_matrix(model);
-    if (!inverse_matrix_4x4(inverse, model)) {
-        printf("singular\n");
-        return;
-    }
-    dump_matrix4x4(inverse);
-    mult_matrices4x4(product, model, inverse);
-    printf("model * inverse:\n");
-    dump_matrix4x4(product);
-}
-
-static void show_camera(void)
-{
-    section("camera at (0, 0, 3) turned to yaw -90: view matrix");
-    const float position[3] = {0, 0, 3}, front[3] = {0, 0, -1}, world_up[3] = {0, 1, 0};
-    t_camera camera;
-    init_camera(&camera, position, front, world_up, 0, 0, 2.5f, 0.1f, 45);
-    camera_rotate(&camera, -900, 0, 1); /* a mouse offset of -900 at sensitivity 0.1 */
-    update_camera_vectors(&camera);
-    float view[16];
-    get_camera_look_at_matrix(view, &camera);
-    dump_matrix4x4(view);
-
-    camera_move(&camera, CAMERA_FORWARD, 0.4f);
-    printf("after one step forward the eye is at:\n");
-    dump_vector3(camera.position);
-}
-
-static void show_point_mass_body(void)
-{
-    section("point-mass body: masses 1 and 3 at (0, 0, 0) and (4, 0, 0)");
-    point_mass body[2];
-    init_point_mass(&body[0]);
-    init_point_mass(&body[1]);
-    body[0].mass = 1;
-    body[1].mass = 3;
-    body[1].design_position = vector3_new(4, 0, 0);
-    float total_mass, tensor[9];
-    vector3 cg;
-    calculate_point_mass_params(body, 2, &total_mass, &cg);
-    calculate_inertia_tensor(tensor, body, 2);
-    printf("total mass %.2f, centre of gravity:\n", total_mass);
-    dump_vector3(&cg.x);
-    printf("inertia tensor:\n");
-    dump_matrix3x3(tensor);
-}
-
-static void show_text_utilities(void)
-{
-    section("text helpers");
-    char line[] = "  usemtl hull \t\r\n";
-    printf("trim: '%s'\n", trim(line));
-    char path[] = "models/ship/ship.obj";
-    dirpath(path);
-    printf("dirpath of models/ship/ship.obj: '%s'\n", path);
-    fflush(stdout); /* keep the order of the two streams on a terminal */
-    print_log("print_log writes to standard error: %d", 42);
-}
-
-enum { WINDOW_WIDTH = 640, WINDOW_HEIGHT = 400 };
-
-enum { TEXTURE_SIZE = 64 };
-
-/* A disc of orange and teal squares on black, 32-bit TGA (blue, green, red,
- * alpha per pixel, bottom row first). */
-static int write_disc_tga(const char *path)
-{
-    unsigned char header[18] = {0};
-    header[2] = 2; /* uncompressed true colour */
-    header[12] = TEXTURE_SIZE;
-    header[14] = TEXTURE_SIZE;
-    header[16] = 32;
-    header[17] = 8; /* alpha bits */
-    unsigned char pixels[TEXTURE_SIZE][TEXTURE_SIZE][4];
-    const float centre = (TEXTURE_SIZE - 1) / 2.0f, radius = TEXTURE_SIZE / 2.0f - 2;
-    for (int y = 0; y < TEXTURE_SIZE; ++y) {
-        for (int x = 0; x < TEXTURE_SIZE; ++x) {
-            unsigned char *bgra = pixels[y][x];
-            const float dx = x - centre, dy = y - centre;
-            const int inside = dx * dx + dy * dy <= radius * radius;
-            const int orange = ((x / 8) + (y / 8)) % 2 == 0;
-            bgra[0] = inside ? (orange ? 40 : 170) : 0;
-            bgra[1] = inside ? (orange ? 140 : 160) : 0;
-            bgra[2] = inside ? (orange ? 250 : 30) : 0;
-            bgra[3] = 255;
+    memset(out, 0, sizeof *out);
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--help") == 0)
+            return 1;
+        if (strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            char *end;
+            const long frames = strtol(argv[++i], &end, 10);
+            if (*end || frames < 1 || frames > 1000000)
+                return 2;
+            out->frames = (int)frames;
+        } else if (strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
+            out->screenshot_path = argv[++i];
+        } else {
+            return 2;
         }
     }
-    FILE *file = fopen(path, "wb");
-    if (!file)
-        return 0;
-    const int written = fwrite(header, sizeof header, 1, file) == 1 && fwrite(pixels, sizeof pixels, 1, file) == 1;
-    return fclose(file) == 0 && written;
+    if (out->screenshot_path && out->frames == 0)
+        out->frames = DEFAULT_FRAMES;
+    return 0;
 }
 
-/* Writes the texture into a scratch directory, loads it and removes the file. */
-static int load_demo_texture(t_texture *texture)
+/* Without a display there is nothing to open a window on: run again under
+ * a virtual X server, writing the screenshot. Returns only on failure. */
+static void run_under_xvfb(int argc, char **argv)
 {
-    char directory[] = "/tmp/glint-demo-XXXXXX";
-    if (!mkdtemp(directory))
-        return 0;
-    char path[sizeof directory + 16];
-    snprintf(path, sizeof path, "%s/disc.tga", directory);
-    const int loaded = write_disc_tga(path) &&
-                       load_texture(texture, path, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, 0);
-    remove(path);
-    rmdir(directory);
-    return loaded;
+    char **arguments = calloc((size_t)argc + 8, sizeof *arguments);
+    if (!arguments)
+        return;
+    int n = 0;
+    arguments[n++] = "xvfb-run";
+    arguments[n++] = "-a";
+    arguments[n++] = "-s";
+    arguments[n++] = "-screen 0 1024x768x24";
+    for (int i = 0; i < argc; i++)
+        arguments[n++] = argv[i];
+    int has_screenshot = 0;
+    for (int i = 1; i < argc; i++)
+        has_screenshot |= strcmp(argv[i], "--screenshot") == 0;
+    if (!has_screenshot) {
+        arguments[n++] = "--screenshot";
+        arguments[n++] = "glint_demo.png";
+    }
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    execvp(arguments[0], arguments);
+    fprintf(stderr, "no display, and xvfb-run could not be started (install xvfb)\n");
+    free(arguments);
 }
 
-/* A square of side `side` centred at (x, y), turned by `angle` radians,
- * drawn as a four-vertex strip. */
-static void draw_quad(const t_texture *texture, float x, float y, float side, float angle, int key_out_black)
-{
-    const float h = side / 2;
-    const float corners[12] = {-h, -h, 0, h, -h, 0, -h, h, 0, h, h, 0};
-    const float coords[8] = {0, 0, 1, 0, 0, 1, 1, 1};
-    float move[16], turn[16];
-    get_translation_matrix4x4(move, x, y, 0);
-    get_rotation_z_matrix4x4(turn, angle);
-    mult_matrices4x4(modelview_matrix, move, turn);
-    render_texture_on_shape_with_alpha(texture, corners, sizeof corners, NULL, 0, coords, sizeof coords,
-                                       key_out_black, 1.0f);
-}
+/* ---- Input ------------------------------------------------------------- */
 
-/* draw_text takes code page 1250 bytes, so the Polish letters are written as
- * their CP1250 codes. */
-static void draw_overlay(void)
-{
-    /* Text units scale with the size: at 28 one unit is two pixels here. */
-    draw_text(10, 165, "glint", 28, 1.0f, 0.85f, 0.2f, 1.0f);
-    draw_text(20, 305, "silnik graficzny: OpenGL 3.2, SDL2, CP1250", 14, 0.8f, 0.8f, 0.8f, 1);
-    draw_text(312, 100, "set_alpha 0", 14, 0.7f, 0.7f, 0.7f, 1);
-    draw_text(492, 100, "set_alpha 1", 14, 0.7f, 0.7f, 0.7f, 1);
-    /* "Zażółć gęślą jaźń" */
-    draw_text(20, 80, "Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1", 14, 1, 1, 1, 1);
-    /* "ZAŻÓŁĆ GĘŚLĄ JAŹŃ" */
-    draw_text(20, 55, "ZA\xaf\xd3\xa3\xc6 G\xca\x8cL\xa5 JA\x8f\xd1", 14, 0.6f, 0.9f, 1, 1);
-    /* "Łódź, Kraków, Gdańsk" */
-    draw_text(20, 30, "\xa3\xf3" "d\x9f, Krak\xf3w, Gda\xf1sk", 14, 0.6f, 1, 0.6f, 1);
-}
+typedef struct input {
+    int quit, mouse_x, mouse_y;
+} input;
 
-/* World units are pixels with the origin at the window's centre. The model
- * turns by `model_angle` radians in a viewport of its own on the left. */
-static void draw_frame(const t_texture *texture, float model_angle)
-{
-    glViewport(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT);
-    glClearColor(0.08f, 0.1f, 0.16f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    get_ortho_matrix(projection_matrix, screen_left, screen_right, screen_bottom, screen_top, screen_near, screen_far);
-    draw_quad(texture, 40, 0, 150, 0, 0);
-    draw_quad(texture, 220, 0, 150, 0.35f, 1);
-    model_scene_draw(model_angle, 0, 100, 280, 190);
-    glViewport(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT);
-    draw_overlay();
-}
-
-static int quit_requested(void)
+static void handle_events(t_camera *camera, input *in)
 {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE))
-            return 1;
+        switch (event.type) {
+        case SDL_QUIT:
+            in->quit = 1;
+            break;
+        case SDL_KEYDOWN:
+            in->quit |= event.key.keysym.sym == SDLK_ESCAPE;
+            break;
+        case SDL_MOUSEMOTION:
+            in->mouse_x = event.motion.x;
+            in->mouse_y = event.motion.y;
+            if (event.motion.state & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK)) {
+                camera_rotate(camera, (float)event.motion.xrel, (float)-event.motion.yrel, 1);
+                update_camera_vectors(camera);
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            camera_zoom(camera, (float)event.wheel.y);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+static void move_camera(t_camera *camera, float dt)
+{
+    static const struct {
+        SDL_Scancode key;
+        int32_t direction;
+    } keys[] = {{SDL_SCANCODE_W, CAMERA_FORWARD}, {SDL_SCANCODE_S, CAMERA_BACKWARD}, {SDL_SCANCODE_A, CAMERA_LEFT},
+                {SDL_SCANCODE_D, CAMERA_RIGHT},   {SDL_SCANCODE_E, CAMERA_UP},       {SDL_SCANCODE_Q, CAMERA_DOWN}};
+    const Uint8 *state = SDL_GetKeyboardState(NULL);
+    for (size_t i = 0; i < sizeof keys / sizeof keys[0]; i++) {
+        if (state[keys[i].key])
+            camera_move(camera, keys[i].direction, dt);
+    }
+}
+
+static void init_demo_camera(t_camera *camera)
+{
+    const float position[3] = {0, 1.75f, 5.0f}, front[3] = {0, 0, -1}, world_up[3] = {0, 1, 0};
+    init_camera(camera, position, front, world_up, -90, -6, 2.0f, 0.15f, 45);
+    update_camera_vectors(camera);
+}
+
+/* ---- Overlay ------------------------------------------------------------ */
+
+/* Glyphs that draw_text draws (one point draw each): every byte above 32. */
+static int drawn_glyphs(const char *text)
+{
+    int count = 0;
+    for (const unsigned char *c = (const unsigned char *)text; *c; c++)
+        count += *c > 32;
+    return count;
+}
+
+typedef struct overlay {
+    char lines[DEMO_TEXT_LINES][160];
+} overlay;
+
+static int total_draws(const demo_draws *d)
+{
+    return d->sky + d->model + d->highlight + d->particles + d->swatches + d->background + d->level + d->sprite +
+           d->text;
+}
+
+static void compose_overlay(overlay *o, float frame_ms, const demo_draws *last, const demo_model_info *info,
+                            const demo_pick *pick)
+{
+    snprintf(o->lines[0], sizeof o->lines[0], "glint demo   frame %.1f ms   draw calls %d (3D %d, materials %d, text %d)",
+             frame_ms, total_draws(last), last->sky + last->model + last->highlight + last->particles,
+             last->swatches, last->text);
+    snprintf(o->lines[1], sizeof o->lines[1], "model: %d triangles, %d materials, %d texture maps, %d vertices",
+             info->triangles, info->materials, info->textures, info->vertices_welded);
+    snprintf(o->lines[2], sizeof o->lines[2], "materials band: the 34 of the table, \"%s\" to \"%s\"",
+             materials[0] ? materials[0]->name : "", materials[33] ? materials[33]->name : "");
+    if (pick->material)
+        snprintf(o->lines[3], sizeof o->lines[3], "picked: triangle %d of \"%s\"", pick->polygon, pick->material);
+    else
+        snprintf(o->lines[3], sizeof o->lines[3], "picked: nothing under the mouse");
+    snprintf(o->lines[4], sizeof o->lines[4], "W A S D move, drag to turn, wheel zooms, Esc quits");
+}
+
+static void draw_panel(int x, int y, int width, int height)
+{
+    float projection[16];
+    get_ortho_matrix(projection, 0, DEMO_WIDTH, 0, DEMO_HEIGHT, -1, 1);
+    const float x0 = (float)x, y0 = (float)y, x1 = (float)(x + width), y1 = (float)(y + height);
+    const float corners[18] = {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y0, 0, x1, y1, 0, x0, y1, 0};
+    static const float shade[4] = {0, 0, 0.05f, 0.55f};
+    glViewport(0, 0, DEMO_WIDTH, DEMO_HEIGHT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    demo_flat_draw(GL_TRIANGLES, corners, 6, projection, shade);
+    glDisable(GL_BLEND);
+}
+
+static void draw_overlay(const overlay *o, demo_draws *draws)
+{
+    glDisable(GL_DEPTH_TEST);
+    const int panel_height = DEMO_TEXT_TOP + (DEMO_TEXT_LINES - 1) * DEMO_TEXT_LINE + 10;
+    draw_panel(0, DEMO_HEIGHT - panel_height, DEMO_WIDTH, panel_height);
+    static const float colours[DEMO_TEXT_LINES][3] = {
+        {1, 0.85f, 0.2f}, {0.85f, 0.95f, 1}, {0.85f, 0.95f, 1}, {1, 0.3f, 0.9f}, {0.7f, 0.7f, 0.7f}};
+    glViewport(0, DEMO_HEIGHT - DEMO_TEXT_VIEWPORT, DEMO_WIDTH, DEMO_TEXT_VIEWPORT);
+    for (int i = 0; i < DEMO_TEXT_LINES; i++) {
+        const float y = (float)(DEMO_TEXT_VIEWPORT - DEMO_TEXT_TOP - i * DEMO_TEXT_LINE);
+        draw_text(DEMO_TEXT_LEFT, y, o->lines[i], 14, colours[i][0], colours[i][1], colours[i][2], 1);
+        draws->text += drawn_glyphs(o->lines[i]);
+    }
+    draw_panel(0, DEMO_VIEW_Y, DEMO_WIDTH, DEMO_TEXT_BOTTOM + 22);
+    glViewport(0, DEMO_VIEW_Y, DEMO_WIDTH, DEMO_TEXT_VIEWPORT);
+    draw_text(DEMO_TEXT_LEFT, DEMO_TEXT_BOTTOM, DEMO_CENTRAL_EUROPEAN_LINE, 14, 1, 1, 1, 1);
+    draws->text += drawn_glyphs(DEMO_CENTRAL_EUROPEAN_LINE);
+    glEnable(GL_DEPTH_TEST);
+}
+
+/* ---- The demo ------------------------------------------------------------ */
+
+typedef struct demo {
+    t_camera camera;
+    demo_model_info model;
+    demo_draws last_draws;
+    demo_pick pick;
+    float time, frame_ms;
+} demo;
+
+static void draw_frame(demo *d, int mouse_x, int mouse_y)
+{
+    demo_draws draws = {0};
+    glViewport(0, 0, DEMO_WIDTH, DEMO_HEIGHT);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const float model_angle = 0.6f + 0.25f * d->time;
+    scene3d_draw(&d->camera, model_angle, mouse_x, mouse_y, &d->pick, &draws);
+    scene3d_draw_swatches(&draws);
+    overlay o;
+    compose_overlay(&o, d->frame_ms, &d->last_draws, &d->model, &d->pick);
+    draw_overlay(&o, &draws);
+    d->last_draws = draws;
+}
+
+/* Renders until the window closes or the frames are done. Returns 0 on
+ * success. */
+static int run(demo *d, const options *opt)
+{
+    input in = {0};
+    in.mouse_x = in.mouse_y = -1;
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    Uint64 previous = SDL_GetPerformanceCounter();
+    for (int frame = 0; !in.quit && (opt->frames == 0 || frame < opt->frames); frame++) {
+        handle_events(&d->camera, &in);
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const float elapsed = (float)(now - previous) / (float)frequency;
+        previous = now;
+        d->frame_ms = d->frame_ms * 0.9f + elapsed * 1000.0f * 0.1f;
+        const float dt = opt->frames ? kFixedStep : (elapsed < 0.1f ? elapsed : 0.1f);
+        d->time += dt;
+        move_camera(&d->camera, dt);
+        int mouse_x = in.mouse_x, mouse_y = in.mouse_y;
+        if (opt->screenshot_path)
+            scene3d_pedestal_pixel(&d->camera, 0.6f + 0.25f * d->time, &mouse_x, &mouse_y);
+        draw_frame(d, mouse_x, mouse_y);
+        if (opt->screenshot_path && frame + 1 == opt->frames) {
+            /* The back buffer, before the swap; the library reports a failure. */
+            if (!glint_save_screenshot(opt->screenshot_path))
+                return 1;
+            char absolute[PATH_MAX];
+            printf("screenshot: %s\n", realpath(opt->screenshot_path, absolute) ? absolute : opt->screenshot_path);
+        }
+        SDL_GL_SwapWindow(g_window);
     }
     return 0;
 }
 
-/* Starts the engine, draws, and either saves one frame (screenshot_path set)
- * or shows frames until the window is closed. Returns 0 on success. */
-static int show_rendering(const char *screenshot_path)
+int main(int argc, char **argv)
 {
-    section("rendering");
-    if (!init_engine_with_sdl_window(WINDOW_WIDTH, WINDOW_HEIGHT, "glint demo", -WINDOW_WIDTH / 2.0f,
-                                     WINDOW_WIDTH / 2.0f, -WINDOW_HEIGHT / 2.0f, WINDOW_HEIGHT / 2.0f, -1, 1)) {
+    options opt;
+    const int parsed = parse_options(argc, argv, &opt);
+    if (parsed) {
+        print_usage(argv[0]);
+        return parsed == 1 ? 0 : 2;
+    }
+    if (!getenv("DISPLAY")) {
+        run_under_xvfb(argc, argv);
+        return 1;
+    }
+    if (!init_engine_with_sdl_window(DEMO_WIDTH, DEMO_HEIGHT, "glint demo", 0, DEMO_WIDTH, 0, DEMO_HEIGHT, -1, 1)) {
         printf("the engine did not start\n");
         cleanup_engine();
         return 1;
     }
-    t_texture texture = {0};
-    if (!load_demo_texture(&texture))
-        printf("the demo texture did not load\n");
-    model_scene_load(GLINT_DEMO_ASSETS "/plinth.obj");
-    int status = 0;
-    if (screenshot_path) {
-        draw_frame(&texture, 0.6f);
-        glFinish();
-        char absolute[PATH_MAX];
-        /* The back buffer, before any swap; a failure is reported by the library. */
-        if (glint_save_screenshot(screenshot_path))
-            printf("screenshot: %s\n", realpath(screenshot_path, absolute) ? absolute : screenshot_path);
-        else
-            status = 1;
-    } else {
-        while (!quit_requested()) {
-            draw_frame(&texture, 0.6f + SDL_GetTicks() * 0.0005f);
-            SDL_GL_SwapWindow(g_window);
-        }
-    }
-    glDeleteTextures(1, &texture.texture);
-    model_scene_free();
+    demo d;
+    memset(&d, 0, sizeof d);
+    init_demo_camera(&d.camera);
+    int status = 1;
+    if (scene3d_load(GLINT_DEMO_ASSETS, &d.model))
+        status = run(&d, &opt);
+    scene3d_free();
     cleanup_engine();
     return status;
-}
-
-int main(int argc, char **argv)
-{
-    const char *screenshot_path = NULL;
-    if (argc > 1 && strcmp(argv[1], "--headless") == 0)
-        screenshot_path = argc > 2 ? argv[2] : "glint_demo.png";
-    else if (argc > 1) {
-        fprintf(stderr, "usage: %s [--headless [screenshot.png]]\n", argv[0]);
-        return 2;
-    }
-    printf("glint demo\n");
-    show_vectors();
-    show_matrix_product();
-    show_inverse();
-    show_camera();
-    show_point_mass_body();
-    show_text_utilities();
-    return show_rendering(screenshot_path);
 }

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 using namespace glint_test;
@@ -449,26 +451,33 @@ TEST_F(ObjectDrawing, DeletingSurfacesAndMaterialsDeletesTheirIndexBuffers)
     EXPECT_EQ(render_counting_primitives(), 0u);
 }
 
-TEST_F(ObjectDrawing, TheDemoModelLoadsItsTwoMaterialsAndMapAndDraws)
+TEST_F(ObjectDrawing, TheDemoModelLoadsItsMaterialsAndMapsAndDraws)
 {
     object3d_free(object);
-    const std::filesystem::path repository = std::filesystem::path(GLINT_TEST_DATA).parent_path().parent_path();
-    object = object3d_load_from_obj_file((repository / "demo/assets/plinth.obj").c_str(), 0);
-    ASSERT_EQ(object->surfaces.items_count, 2u);
-    ASSERT_EQ(object->materials.items_count, 2u);
-    EXPECT_STREQ(object3d_get_material_name(object, 0), "tiles");
-    EXPECT_NE(object3d_get_material_map(object, 0, OBJ_KD), 0u);
-    EXPECT_STREQ(object3d_get_material_name(object, 1), "brass");
-    EXPECT_EQ(object3d_get_material_map(object, 1, OBJ_KD), 0u);
+    const std::filesystem::path model =
+        std::filesystem::path(GLINT_TEST_DATA).parent_path().parent_path() / "demo/assets/showpiece.obj";
+    object = object3d_load_from_obj_file(model.c_str(), 0);
+    ASSERT_EQ(object->surfaces.items_count, 4u);
+    ASSERT_EQ(object->materials.items_count, 4u);
+    const char *names[4] = {"floor", "bricks", "brass", "glass"};
+    for (int32_t m = 0; m < 4; m++) {
+        EXPECT_STREQ(object3d_get_material_name(object, m), names[m]);
+        const bool mapped = m < 2; // the floor and the bricks have colour and normal maps
+        EXPECT_EQ(object3d_get_material_map(object, m, OBJ_KD) != 0, mapped) << names[m];
+        EXPECT_EQ(object3d_get_material_map(object, m, OBJ_KN) != 0, mapped) << names[m];
+    }
+    EXPECT_EQ(surface_at(object, 3)->material_index, 3) << "the translucent glass is drawn last";
+    std::ifstream file(model);
+    uint64_t faces = 0;
+    for (std::string line; std::getline(file, line);)
+        faces += line.rfind("f ", 0) == 0;
     connect();
     show(0);
-    EXPECT_EQ(render_counting_primitives(), 24u) << "two boxes of six quads";
-    // Drawn flat (x, y): the cube in the middle, the slab below it.
-    EXPECT_EQ(read_pixel(kWidth / 2, kHeight * 5 / 8), kBlack) << "the tiles take their colour from the map";
-    Rgba brass = read_pixel(kWidth * 7 / 8, kHeight / 5);
-    EXPECT_NEAR(brass.r, 199, 1);
-    EXPECT_NEAR(brass.g, 145, 1);
-    EXPECT_NEAR(brass.b, 28, 1);
+    EXPECT_EQ(render_counting_primitives(), faces) << "one triangle per face line";
+    // Drawn flat (x, y): the pedestal in white (its diffuse colour) above the
+    // middle, nothing to its side.
+    EXPECT_EQ(read_pixel(kWidth / 2, kHeight * 3 / 4), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(read_pixel(kWidth * 15 / 16, kHeight * 3 / 4), kBlack);
 }
 
 TEST(ObjectBounds, MinimumThenMaximumOverAllVertices)

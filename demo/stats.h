@@ -1,0 +1,25 @@
+/* What the demo shows in its overlay: the draw calls of the last frame and
+ * what the model preparation measured. */
+#ifndef GLINT_DEMO_STATS_H
+#define GLINT_DEMO_STATS_H
+
+typedef struct demo_draws {
+    int sky, model, highlight, particles, swatches, background, level, sprite, text;
+} demo_draws;
+
+typedef struct demo_model_info {
+    int materials, textures, triangles;
+    int vertices_loaded, vertices_welded;
+    float miss_ratio_loaded, miss_ratio_sorted; /* misses per triangle, cache of DEMO_CACHE_SIZE */
+} demo_model_info;
+
+/* The picked triangle: its material's name and its index within the
+ * surface, or material null when the mouse is over no triangle. */
+typedef struct demo_pick {
+    const char *material;
+    int polygon;
+} demo_pick;
+
+enum { DEMO_CACHE_SIZE = 16 };
+
+#endif
