@@ -18,6 +18,7 @@
 #include "matrix_stack.h"
 #include "memory_utils.h"
 #include "object3d.h"
+#include "particle_system.h"
 #include "physics.h"
 #include "platform2d.h"
 #include "render_text.h"

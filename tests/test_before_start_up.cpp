@@ -149,6 +149,26 @@ TEST_F(BeforeStartUp, EveryOpenGLEntryPointReportsAndFails)
              free_platform2d(level);
              return true;
          }},
+        {"particle_system_create", [] { return particle_system_create(4) == nullptr; }},
+        {"particle_system_set_uniforms",
+         [&] {
+             particle_system_set_uniforms(1, quad, 0, 0);
+             return true;
+         }},
+        {"particle_system_bind_data",
+         [&] {
+             float slots[10] = {};
+             particle_system unbuffered{slots, 1, 1, 0, 0, 0};
+             particle_system_bind_data(&unbuffered, 1);
+             return true;
+         }},
+        {"particle_system_draw",
+         [&] {
+             float slots[10] = {};
+             particle_system unbuffered{slots, 1, 1, 0, 0, 0};
+             particle_system_draw(&unbuffered);
+             return true;
+         }},
         {"glint_save_screenshot", [&] { return glint_save_screenshot(dir.file("shot.png").c_str()) == 0; }},
     };
     for (const EntryPoint &entry : entry_points) {
