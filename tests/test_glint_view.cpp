@@ -1,0 +1,261 @@
+// glint_view run on small hand-made models: what it reports, and what its
+// screenshot shows where (the model fills the middle of the 800x600 window,
+// seen from the front).
+#include "image_files.h"
+#include "program_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+using namespace glint_test;
+using ::testing::HasSubstr;
+
+namespace {
+
+#ifdef GLINT_VIEW_PATH
+constexpr const char *kViewer = GLINT_VIEW_PATH;
+#else
+constexpr const char *kViewer = nullptr;
+#endif
+
+constexpr Rgba kBackground{31, 31, 38, 255};
+
+bool background(Rgba c) { return near_colour(c, kBackground, 4); }
+bool drawn(Rgba c) { return !background(c); }
+bool yellow(Rgba c) { return c.r > 200 && c.g > 170 && c.b < 80; }
+bool magenta(Rgba c) { return c.r > 150 && c.b > 150 && c.g < 80; }
+bool grey_of_default_material(Rgba c) { return near_colour(c, {204, 204, 204, 255}, 8); }
+
+// A rectangle of the screenshot and the share of its pixels that must pass.
+struct Region {
+    int x0, y0, x1, y1;
+    bool (*test)(Rgba);
+    double at_least = 0.9;
+    double at_most = 1.0;
+};
+
+// The quads below span x and y from -1 to 1; the framing puts them in the
+// window's middle, about 370 pixels wide: these boxes lie well inside.
+constexpr Region kLeftHalf{250, 150, 380, 450, nullptr};
+constexpr Region kRightHalf{420, 150, 550, 450, nullptr};
+constexpr Region kWhole{250, 150, 550, 450, nullptr};
+
+Region with(Region region, bool (*test)(Rgba), double at_least = 0.9, double at_most = 1.0)
+{
+    region.test = test;
+    region.at_least = at_least;
+    region.at_most = at_most;
+    return region;
+}
+
+using Files = std::map<std::string, std::string>;
+
+const char *kTwoQuads = "mtllib two.mtl\n"
+                        "v -1 -1 0\nv 0 -1 0\nv 0 1 0\nv -1 1 0\nv 1 -1 0\nv 1 1 0\n"
+                        "usemtl red\nf 1 2 3 4\n"
+                        "usemtl blue\nf 2 5 6 3\n";
+const char *kTwoQuadsNegative = "mtllib two.mtl\n"
+                                "v -1 -1 0\nv 0 -1 0\nv 0 1 0\nv -1 1 0\n"
+                                "usemtl red\nf -4 -3 -2 -1\n"
+                                "v 1 -1 0\nv 1 1 0\n"
+                                "usemtl blue\nf -5 -2 -1 -4\n";
+const char *kTwoMaterials = "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n";
+const char *kUnitQuad = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
+                        "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
+
+std::string with_crlf(const std::string &text)
+{
+    std::string result;
+    for (char c : text)
+        result += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return result;
+}
+
+// An 8x8 TGA of 4x4 squares, green and magenta.
+std::string checker_tga()
+{
+    Image image;
+    image.width = image.height = 8;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool green = (x / 4 + y / 4) % 2 == 0;
+            image.pixels.insert(image.pixels.end(),
+                                {uint8_t(green ? 0 : 255), uint8_t(green ? 255 : 0), uint8_t(green ? 0 : 255), 255});
+        }
+    return tga_bytes(image);
+}
+
+struct ViewCase {
+    const char *name;
+    Files files; // model.obj and what it uses
+    std::vector<std::string> options;
+    std::vector<std::string> report; // lines the report must hold
+    std::vector<Region> regions;
+};
+
+std::ostream &operator<<(std::ostream &os, const ViewCase &c) { return os << c.name; }
+
+const std::vector<ViewCase> &view_cases()
+{
+    static const std::vector<ViewCase> cases = {
+        {"two_materials",
+         {{"model.obj", kTwoQuads}, {"two.mtl", kTwoMaterials}},
+         {},
+         {"vertices 6, triangles 4, lines 0, surfaces 2, materials 2 (0 without "
+          "a definition)",
+          "textures: 0 found, 0 missing"},
+         {with(kLeftHalf, mostly_red), with(kRightHalf, mostly_blue)}},
+        {"crlf_line_ends",
+         {{"model.obj", with_crlf(kTwoQuads)}, {"two.mtl", with_crlf(kTwoMaterials)}},
+         {},
+         {"vertices 6, triangles 4, lines 0, surfaces 2, materials 2 (0 without "
+          "a definition)"},
+         {with(kLeftHalf, mostly_red), with(kRightHalf, mostly_blue)}},
+        {"negative_indices",
+         {{"model.obj", kTwoQuadsNegative}, {"two.mtl", kTwoMaterials}},
+         {},
+         {"vertices 6, triangles 4, lines 0"},
+         {with(kLeftHalf, mostly_red), with(kRightHalf, mostly_blue)}},
+        {"texture_map",
+         {{"model.obj", std::string("mtllib m.mtl\n") + kUnitQuad + "usemtl checker\nf 1/1 2/2 3/3 4/4\n"},
+          {"m.mtl", "newmtl checker\nKd 1 1 1\nmap_Kd checker.tga\n"},
+          {"checker.tga", checker_tga()}},
+         {},
+         {"textures: 1 found, 0 missing"},
+         {with(kWhole, mostly_green, 0.2, 0.7), with(kWhole, magenta, 0.2, 0.7)}},
+        {"missing_texture",
+         {{"model.obj", std::string("mtllib m.mtl\n") + kUnitQuad + "usemtl lost\nf 1/1 2/2 3/3 4/4\n"},
+          {"m.mtl", "newmtl lost\nKd 1 1 0\nmap_Kd lost.tga\n"}},
+         {},
+         {"textures: 0 found, 1 missing", "missing texture: ./lost.tga (map_Kd of material lost)"},
+         {with(kWhole, yellow)}},
+        {"missing_material_file",
+         {{"model.obj", std::string("mtllib absent.mtl\n") + kUnitQuad + "usemtl any\nf 1 2 3 4\n"}},
+         {},
+         {"materials 1 (1 without a definition)", "missing material file: ./absent.mtl"},
+         {with(kWhole, grey_of_default_material)}},
+        {"polylines",
+         // The outline of the quad and one diagonal, as two polylines.
+         {{"model.obj", std::string(kUnitQuad) + "l 1 2 3 4 1\nl -4 -2\n"}},
+         {},
+         {"vertices 4, triangles 0, lines 5"},
+         {with({200, 100, 240, 500, nullptr}, drawn, 0.002, 0.1), // the left edge
+          with({300, 150, 360, 260, nullptr}, background,
+               0.99),                                              // inside, off the diagonal
+          with({380, 280, 420, 320, nullptr}, drawn, 0.01, 0.2)}}, // the diagonal at the middle
+        {"wireframe",
+         {{"model.obj", kTwoQuads}, {"two.mtl", kTwoMaterials}},
+         {"--wireframe"},
+         {},
+         {with(kLeftHalf, mostly_red, 0.002, 0.1), with(kLeftHalf, background, 0.85)}},
+        {"normals",
+         // Normals turned to +x, so that their segments show from the front.
+         {{"model.obj", std::string(kUnitQuad) + "vn 0.6 0 0.8\nf 1//1 2//1 3//1 4//1\n"}},
+         {"--normals"},
+         {},
+         {with({150, 100, 650, 500, nullptr}, yellow, 0.0001, 0.05), with(kWhole, grey_of_default_material, 0, 0)}},
+    };
+    return cases;
+}
+
+class ViewerTest : public ::testing::TestWithParam<ViewCase> {
+protected:
+    void SetUp() override
+    {
+        if (!kViewer)
+            GTEST_SKIP() << "glint_view is not built";
+    }
+    ProgramRun view(const std::string &model, std::vector<std::string> options) const
+    {
+        options.insert(options.begin(), model);
+        return run_program(kViewer, options, dir_.path());
+    }
+    TempDir dir_;
+};
+
+TEST_P(ViewerTest, ReportsTheModelAndDrawsItWhereExpected)
+{
+    const ViewCase &c = GetParam();
+    for (const auto &[name, bytes] : c.files)
+        dir_.write(name, bytes);
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--screenshot", "shot.png"});
+    const ProgramRun run = view("model.obj", options);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("model.obj: loaded in "));
+    EXPECT_THAT(run.out, HasSubstr("screenshot: " + dir_.file("shot.png")));
+    for (const std::string &line : c.report)
+        EXPECT_THAT(run.out, HasSubstr(line));
+
+    const Screenshot shot(dir_.file("shot.png"));
+    ASSERT_TRUE(shot.loaded());
+    ASSERT_EQ(shot.width(), 800);
+    ASSERT_EQ(shot.height(), 600);
+    EXPECT_TRUE(background(shot.at(20, 300))) << shot.at(20, 300);
+    for (const Region &r : c.regions) {
+        const double area = double(r.x1 - r.x0) * double(r.y1 - r.y0);
+        const double share = shot.count(r.x0, r.y0, r.x1, r.y1, r.test) / area;
+        EXPECT_GE(share, r.at_least) << "region " << r.x0 << "," << r.y0 << " - " << r.x1 << "," << r.y1
+                                     << ", centre pixel " << shot.at((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+        EXPECT_LE(share, r.at_most) << "region " << r.x0 << "," << r.y0 << " - " << r.x1 << "," << r.y1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ViewerTest, ::testing::ValuesIn(view_cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Files that are not models: one line on standard error, status 1, no
+// screenshot, and no crash.
+struct BadFile {
+    const char *name;
+    std::string bytes; // written as model.obj unless `path` is given
+    const char *path;
+    const char *reason;
+};
+
+class ViewerRefusesTest : public ViewerTest {};
+
+TEST_F(ViewerRefusesTest, FilesThatAreNotModels)
+{
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage += char(i * 37 % 256);
+    const std::vector<BadFile> cases = {
+        {"missing", "", "absent.obj", "cannot open absent.obj: No such file or directory"},
+        {"directory", "", ".", "cannot open .: not a regular file"},
+        {"empty", "", nullptr, "model.obj: no faces or lines"},
+        {"binary", garbage, nullptr, "model.obj: no faces or lines"},
+        {"points_only", "v 0 0 0\nv 1 1 1\n", nullptr, "model.obj: no faces or lines"},
+        {"infinite", "v 0 0 0\nv 1e39 0 0\nv 0 1 0\nf 1 2 3\n", nullptr,
+         "model.obj: vertex coordinates are not finite"},
+    };
+    for (const BadFile &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.path)
+            dir_.write("model.obj", c.bytes);
+        const ProgramRun run = view(c.path ? c.path : "model.obj", {"--screenshot", "shot.png"});
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_THAT(run.err, HasSubstr(std::string("glint_view: ") + c.reason));
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir_.file("shot.png")));
+    }
+}
+
+TEST_F(ViewerRefusesTest, CommandLinesItDoesNotUnderstand)
+{
+    dir_.write("model.obj", kTwoQuads);
+    for (const std::vector<std::string> &arguments :
+         std::vector<std::vector<std::string>>{{}, {"model.obj", "--frobnicate"}, {"model.obj", "other.obj"}}) {
+        const ProgramRun run = run_program(kViewer, arguments, dir_.path());
+        EXPECT_EQ(run.exit_status, 2) << run.err;
+        EXPECT_FALSE(run.err.empty());
+    }
+    const ProgramRun help = run_program(kViewer, {"--help"}, dir_.path());
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_THAT(help.out, HasSubstr("usage: glint_view FILE.obj"));
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+/* glint_view: opens an OBJ model, says what it holds, and shows it.
+ *
+ *   glint_view FILE.obj [--weld EPS] [--sort QC] [--wireframe] [--normals]
+ *              [--screenshot FILE.png]
+ *
+ * Drag with the left button to orbit, turn the wheel to zoom; W toggles the
+ * wireframe, N the normals, R frames the model again, Escape quits. With
+ * --screenshot it draws one frame into FILE.png and exits. */
+#include "model_info.h"
+#include "model_view.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+enum { WINDOW_WIDTH = 800, WINDOW_HEIGHT = 600 };
+
+typedef struct options {
+    const char *model_path;
+    const char *screenshot_path;
+    int wireframe, normals;
+} options;
+
+static void print_usage(FILE *stream)
+{
+    fprintf(stream, "usage: glint_view FILE.obj [--wireframe] [--normals] [--screenshot FILE.png]\n"
+                    "  --wireframe         start with the wireframe shown (key W toggles it)\n"
+                    "  --normals           start with the vertex normals shown (key N)\n"
+                    "  --screenshot FILE   draw one frame into the PNG file FILE and exit\n"
+                    "Drag with the left mouse button to orbit, turn the wheel to zoom,\n"
+                    "R frames the model again, Escape quits.\n");
+}
+
+/* Returns 0 on success, otherwise the exit status (after a message). */
+static int parse_options(int argc, char **argv, options *parsed)
+{
+    *parsed = (options){0};
+    for (int i = 1; i < argc; ++i) {
+        const char *argument = argv[i];
+        if (strcmp(argument, "--help") == 0 || strcmp(argument, "-h") == 0) {
+            print_usage(stdout);
+            exit(0);
+        } else if (strcmp(argument, "--wireframe") == 0)
+            parsed->wireframe = 1;
+        else if (strcmp(argument, "--normals") == 0)
+            parsed->normals = 1;
+        else if (strcmp(argument, "--screenshot") == 0 && i + 1 < argc)
+            parsed->screenshot_path = argv[++i];
+        else if (argument[0] != '-' && !parsed->model_path)
+            parsed->model_path = argument;
+        else {
+            fprintf(stderr, "glint_view: unexpected argument '%s' (try --help)\n", argument);
+            return 2;
+        }
+    }
+    if (!parsed->model_path) {
+        print_usage(stderr);
+        return 2;
+    }
+    return 0;
+}
+
+/* The back buffer as a PNG, top row first. */
+static int save_screenshot(const char *path)
+{
+    const int pitch = WINDOW_WIDTH * 4;
+    unsigned char *pixels = malloc((size_t)pitch * WINDOW_HEIGHT);
+    SDL_Surface *image = SDL_CreateRGBSurfaceWithFormat(0, WINDOW_WIDTH, WINDOW_HEIGHT, 32, SDL_PIXELFORMAT_RGBA32);
+    int saved = 0;
+    if (pixels && image) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        for (int row = 0; row < WINDOW_HEIGHT; ++row)
+            memcpy((unsigned char *)image->pixels + (size_t)row * image->pitch,
+                   pixels + (size_t)(WINDOW_HEIGHT - 1 - row) * pitch, (size_t)pitch);
+        saved = IMG_SavePNG(image, path) == 0;
+    }
+    SDL_FreeSurface(image);
+    free(pixels);
+    return saved;
+}
+
+/* Two lines of text over the model: what it is, and the keys. */
+static void draw_overlay(const options *parsed, const model_view *view)
+{
+    char title[512];
+    snprintf(title, sizeof title, "%s: %lu vertices%s%s", parsed->model_path,
+             (unsigned long)view->model->vertices.items_count, view->wireframe ? ", wireframe" : "",
+             view->show_normals ? ", normals" : "");
+    glDisable(GL_DEPTH_TEST);
+    draw_text(8, 535, title, 10, 0.9f, 0.9f, 0.9f, 1);
+    draw_text(8, 8, "drag orbit  wheel zoom  W wireframe  N normals  R reset  Esc quit", 10, 0.6f, 0.6f, 0.65f, 1);
+    glEnable(GL_DEPTH_TEST);
+}
+
+static void draw_frame(const options *parsed, const model_view *view)
+{
+    glViewport(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT);
+    glClearColor(0.12f, 0.12f, 0.15f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    model_view_draw(view, WINDOW_WIDTH, WINDOW_HEIGHT);
+    draw_overlay(parsed, view);
+}
+
+/* Returns 0 when the user asked to quit. */
+static int handle_events(model_view *view)
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT)
+            return 0;
+        if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_LMASK))
+            model_view_orbit(view, (float)event.motion.xrel, (float)event.motion.yrel);
+        else if (event.type == SDL_MOUSEWHEEL)
+            model_view_zoom(view, (float)event.wheel.y);
+        else if (event.type == SDL_KEYDOWN) {
+            switch (event.key.keysym.sym) {
+            case SDLK_ESCAPE: return 0;
+            case SDLK_w: view->wireframe = !view->wireframe; break;
+            case SDLK_n: view->show_normals = !view->show_normals; break;
+            case SDLK_r: model_view_frame(view); break;
+            default: break;
+            }
+        }
+    }
+    return 1;
+}
+
+static int write_screenshot(const options *parsed, const model_view *view)
+{
+    draw_frame(parsed, view);
+    glFinish();
+    if (!save_screenshot(parsed->screenshot_path)) {
+        fprintf(stderr, "glint_view: could not write %s: %s\n", parsed->screenshot_path, SDL_GetError());
+        return 1;
+    }
+    char absolute[PATH_MAX];
+    printf("screenshot: %s\n", realpath(parsed->screenshot_path, absolute) ? absolute : parsed->screenshot_path);
+    return 0;
+}
+
+static int view_model(const options *parsed, t_object3d *model)
+{
+    model_view view;
+    if (!model_view_init(&view, model))
+        return 1;
+    view.wireframe = parsed->wireframe;
+    view.show_normals = parsed->normals;
+    int status = 0;
+    if (parsed->screenshot_path)
+        status = write_screenshot(parsed, &view);
+    else
+        while (handle_events(&view)) {
+            draw_frame(parsed, &view);
+            SDL_GL_SwapWindow(g_window);
+        }
+    model_view_free(&view);
+    return status;
+}
+
+int main(int argc, char **argv)
+{
+    options parsed;
+    const int usage_status = parse_options(argc, argv, &parsed);
+    if (usage_status)
+        return usage_status;
+    if (!model_file_is_readable(parsed.model_path))
+        return 1;
+    /* Texture maps load while the model is read, so the engine comes first. */
+    if (!init_engine_with_sdl_window(WINDOW_WIDTH, WINDOW_HEIGHT, "glint_view", 0, WINDOW_WIDTH, 0, WINDOW_HEIGHT, -1,
+                                     1)) {
+        fprintf(stderr, "glint_view: the engine did not start (is there a display?)\n");
+        cleanup_engine();
+        return 1;
+    }
+    SDL_SetWindowTitle(g_window, parsed.model_path);
+    t_object3d *model = model_load_and_report(parsed.model_path);
+    const int status = model ? view_model(&parsed, model) : 1;
+    object3d_free(model);
+    cleanup_engine();
+    return status;
+}

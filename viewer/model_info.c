@@ -1,0 +1,177 @@
+/* glint_view: loading a model and telling the user what came of it. */
+#define _POSIX_C_SOURCE 200809L
+#include "model_info.h"
+
+#include <errno.h>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+
+int model_file_is_readable(const char *path)
+{
+    struct stat status;
+    if (stat(path, &status) != 0) {
+        fprintf(stderr, "glint_view: cannot open %s: %s\n", path, strerror(errno));
+        return 0;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        fprintf(stderr, "glint_view: cannot open %s: not a regular file\n", path);
+        return 0;
+    }
+    FILE *file = fopen(path, "rb");
+    if (!file) {
+        fprintf(stderr, "glint_view: cannot open %s: %s\n", path, strerror(errno));
+        return 0;
+    }
+    fclose(file);
+    return 1;
+}
+
+static double now_ms(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+static const t_object3d_surface *surface_at(const t_object3d *model, uint64_t index)
+{
+    return (const t_object3d_surface *)model->surfaces.buffer + index;
+}
+
+static const t_object3d_material *material_at(const t_object3d *model, uint64_t index)
+{
+    return (const t_object3d_material *)model->materials.buffer + index;
+}
+
+static void count_primitives(const t_object3d *model, uint64_t *triangles, uint64_t *lines)
+{
+    *triangles = *lines = 0;
+    for (uint64_t s = 0; s < model->surfaces.items_count; ++s) {
+        *triangles += surface_at(model, s)->polygons.items_count;
+        *lines += surface_at(model, s)->lines.items_count;
+    }
+}
+
+static const char *const kMapKeywords[OBJ_PROP_COUNT] = {"map_Kd", "map_Ka", "map_Ke", "map_Ks", "map_Ns", "map_Kn"};
+
+/* Every map line of the materials: loaded ones are counted, the others
+ * listed with the path the reader tried. */
+static void report_textures(const t_object3d *model)
+{
+    unsigned found = 0, missing = 0;
+    for (uint64_t m = 0; m < model->materials.items_count; ++m)
+        for (int p = 0; p < OBJ_PROP_COUNT; ++p) {
+            const t_object3d_property *property = &material_at(model, m)->properties[p];
+            if (!property->texture_filename)
+                continue;
+            if (property->texture_map.texture)
+                ++found;
+            else
+                ++missing;
+        }
+    printf("  textures: %u found, %u missing\n", found, missing);
+    for (uint64_t m = 0; m < model->materials.items_count; ++m)
+        for (int p = 0; p < OBJ_PROP_COUNT; ++p) {
+            const t_object3d_property *property = &material_at(model, m)->properties[p];
+            const char *name = material_at(model, m)->name;
+            if (property->texture_filename && !property->texture_map.texture)
+                printf("  missing texture: %s (%s of material %s)\n", property->texture_filename, kMapKeywords[p],
+                       name ? name : "(unnamed)");
+        }
+}
+
+/* The reader reads materials from the file of the last "mtllib" line before
+ * each "usemtl"; it says nothing when that file cannot be opened, so the
+ * viewer looks for itself. */
+static void report_missing_material_files(const char *path)
+{
+    FILE *file = fopen(path, "rb");
+    if (!file)
+        return;
+    char directory[2048];
+    snprintf(directory, sizeof directory, "%s", path);
+    dirpath(directory);
+    char line[2048], name[2048], reported[2048] = "";
+    while (fgets(line, sizeof line, file)) {
+        const char *text = line + strspn(line, " \t");
+        if (strncmp(text, "mtllib", 6) != 0 || !strchr(" \t", text[6]) || sscanf(text + 6, "%2047s", name) != 1)
+            continue;
+        char mtl_path[4200];
+        snprintf(mtl_path, sizeof mtl_path, "%s/%s", directory, name);
+        FILE *mtl = fopen(mtl_path, "rb");
+        if (mtl)
+            fclose(mtl);
+        else if (strcmp(reported, name) != 0) {
+            printf("  missing material file: %s\n", mtl_path);
+            memcpy(reported, name, sizeof reported);
+        }
+    }
+    fclose(file);
+}
+
+static unsigned count_unnamed_materials(const t_object3d *model)
+{
+    unsigned unnamed = 0;
+    for (uint64_t m = 0; m < model->materials.items_count; ++m)
+        unnamed += material_at(model, m)->name == NULL;
+    return unnamed;
+}
+
+static int bound_is_finite(const float bound[6])
+{
+    for (int i = 0; i < 6; ++i)
+        if (!isfinite(bound[i]))
+            return 0;
+    return 1;
+}
+
+t_object3d *model_load_and_report(const char *path)
+{
+    const double start = now_ms();
+    t_object3d *model = object3d_load_from_obj_file(path, 0);
+    const double load_ms = now_ms() - start;
+    if (!model) {
+        fprintf(stderr, "glint_view: %s: out of memory\n", path);
+        return NULL;
+    }
+    uint64_t triangles, lines;
+    count_primitives(model, &triangles, &lines);
+    float bound[6] = {0};
+    object3d_get_bound(model, bound);
+    const char *fault = triangles + lines == 0    ? "no faces or lines (not an OBJ model?)"
+                        : !bound_is_finite(bound) ? "vertex coordinates are not finite numbers"
+                                                  : NULL;
+    if (fault) {
+        fprintf(stderr, "glint_view: %s: %s\n", path, fault);
+        object3d_free(model);
+        return NULL;
+    }
+    printf("%s: loaded in %.2f ms\n", path, load_ms);
+    printf("  vertices %lu, triangles %lu, lines %lu, surfaces %lu, materials "
+           "%lu (%u without a definition)\n",
+           (unsigned long)model->vertices.items_count, (unsigned long)triangles, (unsigned long)lines,
+           (unsigned long)model->surfaces.items_count, (unsigned long)model->materials.items_count,
+           count_unnamed_materials(model));
+    report_textures(model);
+    report_missing_material_files(path);
+    printf("  bounds (%g, %g, %g) to (%g, %g, %g)\n", bound[0], bound[1], bound[2], bound[3], bound[4], bound[5]);
+    return model;
+}
+
+void model_bounding_sphere(const t_object3d *model, float centre[3], float *radius)
+{
+    float bound[6] = {0};
+    object3d_get_bound(model, bound);
+    float squared = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        centre[axis] = (bound[axis] + bound[axis + 3]) / 2;
+        const float half = (bound[axis + 3] - bound[axis]) / 2;
+        squared += half * half;
+    }
+    *radius = sqrtf(squared);
+    if (!(*radius > 0))
+        *radius = 1; /* a single point: frame a unit sphere around it */
+}

@@ -1,0 +1,32 @@
+/* glint_view: loading a model and telling the user what came of it. */
+#ifndef GLINT_VIEW_MODEL_INFO_H
+#define GLINT_VIEW_MODEL_INFO_H
+
+#include "glint.h"
+
+/* Checks that `path` names a readable regular file. On failure prints one
+ * line to standard error ("glint_view: cannot open PATH: reason") and
+ * returns 0. */
+int model_file_is_readable(const char *path);
+
+/* Loads the model (the engine must be started, so that texture maps load)
+ * and prints what was read: counts, load time, the textures found and
+ * missing, the material files that could not be opened, and the bounds.
+ * A file that holds no faces or lines, or whose coordinates are not finite,
+ * is not a model: one line on standard error and null. */
+t_object3d *model_load_and_report(const char *path);
+
+/* Welds vertices closer than `eps` (positions and texture coordinates) whose
+ * normals agree, and prints the vertex count before and after. */
+void model_weld_and_report(t_object3d *model, float eps);
+
+/* Prints the miss ratio of a FIFO vertex cache of `qc` entries. When `sort`
+ * is set, sorts the triangles for that cache first and prints the ratio
+ * before and after. */
+void model_sort_and_report(t_object3d *model, int qc, int sort);
+
+/* The centre and the radius of the bounding sphere of the box given by
+ * object3d_get_bound; radius 1 for a model that is a single point. */
+void model_bounding_sphere(const t_object3d *model, float centre[3], float *radius);
+
+#endif
