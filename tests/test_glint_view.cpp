@@ -29,27 +29,11 @@ bool yellow(Rgba c) { return c.r > 200 && c.g > 170 && c.b < 80; }
 bool magenta(Rgba c) { return c.r > 150 && c.b > 150 && c.g < 80; }
 bool grey_of_default_material(Rgba c) { return near_colour(c, {204, 204, 204, 255}, 8); }
 
-// A rectangle of the screenshot and the share of its pixels that must pass.
-struct Region {
-    int x0, y0, x1, y1;
-    bool (*test)(Rgba);
-    double at_least = 0.9;
-    double at_most = 1.0;
-};
-
 // The quads below span x and y from -1 to 1; the framing puts them in the
 // window's middle, about 370 pixels wide: these boxes lie well inside.
 constexpr Region kLeftHalf{250, 150, 380, 450, nullptr};
 constexpr Region kRightHalf{420, 150, 550, 450, nullptr};
 constexpr Region kWhole{250, 150, 550, 450, nullptr};
-
-Region with(Region region, bool (*test)(Rgba), double at_least = 0.9, double at_most = 1.0)
-{
-    region.test = test;
-    region.at_least = at_least;
-    region.at_most = at_most;
-    return region;
-}
 
 using Files = std::map<std::string, std::string>;
 
@@ -195,13 +179,8 @@ TEST_P(ViewerTest, ReportsTheModelAndDrawsItWhereExpected)
     ASSERT_EQ(shot.width(), 800);
     ASSERT_EQ(shot.height(), 600);
     EXPECT_TRUE(background(shot.at(20, 300))) << shot.at(20, 300);
-    for (const Region &r : c.regions) {
-        const double area = double(r.x1 - r.x0) * double(r.y1 - r.y0);
-        const double share = shot.count(r.x0, r.y0, r.x1, r.y1, r.test) / area;
-        EXPECT_GE(share, r.at_least) << "region " << r.x0 << "," << r.y0 << " - " << r.x1 << "," << r.y1
-                                     << ", centre pixel " << shot.at((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
-        EXPECT_LE(share, r.at_most) << "region " << r.x0 << "," << r.y0 << " - " << r.x1 << "," << r.y1;
-    }
+    for (const Region &region : c.regions)
+        expect_region(shot, region);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ViewerTest, ::testing::ValuesIn(view_cases()),

@@ -88,4 +88,21 @@ bool near_colour(Rgba c, Rgba expected, int tolerance)
            std::abs(c.b - expected.b) <= tolerance;
 }
 
+Region with(Region region, bool (*test)(Rgba), double at_least, double at_most)
+{
+    region.test = test;
+    region.at_least = at_least;
+    region.at_most = at_most;
+    return region;
+}
+
+void expect_region(const Screenshot &shot, const Region &r)
+{
+    const double area = double(r.x1 - r.x0) * double(r.y1 - r.y0);
+    const double share = shot.count(r.x0, r.y0, r.x1, r.y1, r.test) / area;
+    EXPECT_TRUE(share >= r.at_least && share <= r.at_most)
+        << "region (" << r.x0 << ", " << r.y0 << ") to (" << r.x1 << ", " << r.y1 << "): share " << share << ", wanted "
+        << r.at_least << " to " << r.at_most << "; centre pixel " << shot.at((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+}
+
 } // namespace glint_test

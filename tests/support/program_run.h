@@ -45,4 +45,16 @@ bool mostly_green(Rgba c);
 bool mostly_blue(Rgba c);
 bool near_colour(Rgba c, Rgba expected, int tolerance);
 
+// A rectangle [x0, x1) x [y0, y1) of a screenshot and the share of its
+// pixels that must pass `test`.
+struct Region {
+    int x0, y0, x1, y1;
+    bool (*test)(Rgba) = nullptr;
+    double at_least = 0.9;
+    double at_most = 1.0;
+};
+Region with(Region region, bool (*test)(Rgba), double at_least = 0.9, double at_most = 1.0);
+// Adds a test failure unless the region's share is within its bounds.
+void expect_region(const Screenshot &shot, const Region &region);
+
 } // namespace glint_test

@@ -1,0 +1,121 @@
+// Every example runs headless and writes its screenshot; each screenshot
+// shows the example's content in known places (640x400 windows, pixel (0, 0)
+// at the top left).
+#include "program_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace glint_test;
+using ::testing::HasSubstr;
+
+namespace {
+
+#ifdef GLINT_EXAMPLES_DIR
+constexpr const char *kExamples = GLINT_EXAMPLES_DIR;
+#else
+constexpr const char *kExamples = nullptr;
+#endif
+
+// Colours of examples/assets: the checker's two, the star, the atlas cells.
+bool orange(Rgba c) { return near_colour(c, {240, 140, 40, 255}, 30); }
+bool teal(Rgba c) { return near_colour(c, {30, 160, 170, 255}, 30); }
+bool checker(Rgba c) { return orange(c) || teal(c); }
+bool star_yellow(Rgba c) { return near_colour(c, {250, 210, 40, 255}, 20); }
+bool black(Rgba c) { return near_colour(c, {0, 0, 0, 255}, 8); }
+bool cell_red(Rgba c) { return near_colour(c, {230, 40, 40, 255}, 30); }
+bool cell_green(Rgba c) { return near_colour(c, {40, 200, 60, 255}, 30); }
+bool cell_blue(Rgba c) { return near_colour(c, {50, 90, 230, 255}, 30); }
+bool cell_yellow(Rgba c) { return near_colour(c, {240, 220, 40, 255}, 30); }
+bool cell_white(Rgba c) { return near_colour(c, {240, 240, 240, 255}, 20); }
+bool sky(Rgba c) { return near_colour(c, {115, 153, 217, 255}, 6); }
+bool blend_of_star_and_checker(Rgba c) { return !star_yellow(c) && !checker(c) && c.r > 100; }
+
+struct ExampleCase {
+    const char *name;
+    std::vector<std::string> options;
+    const char *prints; // a line of its standard output, or null
+    std::vector<Region> regions;
+};
+
+std::ostream &operator<<(std::ostream &os, const ExampleCase &c) { return os << c.name; }
+
+const std::vector<ExampleCase> &example_cases()
+{
+    static const std::vector<ExampleCase> cases = {
+        {"textures",
+         {},
+         "atlas: 4 x 2 cells of 32 x 32 pixels",
+         {with({40, 50, 180, 190}, orange, 0.4, 0.6), with({40, 50, 180, 190}, teal, 0.4, 0.6),
+          with({220, 50, 360, 190}, checker, 0.95), // repeated
+          with({400, 120, 440, 160}, cell_red),     // the whole atlas: its bottom row of cells on the left
+          with({40, 276, 84, 320}, cell_red), with({114, 276, 158, 320}, cell_green),
+          with({188, 276, 232, 320}, cell_blue), with({262, 276, 306, 320}, cell_yellow)}},
+        {"alpha_keying",
+         {},
+         nullptr,
+         {with({42, 82, 60, 100}, black),          // plain: the star's black corner
+          with({247, 82, 265, 100}, checker),      // keyed: the backdrop shows
+          with({105, 145, 125, 165}, star_yellow), // both stars' middles
+          with({310, 145, 330, 165}, star_yellow),
+          with({515, 145, 535, 165}, blend_of_star_and_checker), // keyed and half transparent
+          with({90, 305, 130, 345}, checker)}},                  // the indexed hexagon
+        {"matrix_stack",
+         {},
+         nullptr,
+         {with({300, 190, 340, 230}, cell_yellow), // the sun
+          with({394, 204, 406, 216}, cell_red),    // planets a third of a turn apart
+          with({251, 96, 263, 108}, cell_green), with({229, 351, 241, 363}, cell_blue)}},
+        {"camera",
+         {},
+         nullptr,
+         {with({205, 70, 250, 95}, sky), with({0, 350, 640, 400}, orange, 0.3, 0.7),
+          with({0, 350, 640, 400}, teal, 0.3, 0.7), with({280, 120, 360, 280}, cell_blue)}},
+        {"picking", {}, "picked triangle 15", {with({316, 196, 324, 204}, cell_white, 1.0)}},
+    };
+    return cases;
+}
+
+class ExampleTest : public ::testing::TestWithParam<ExampleCase> {
+protected:
+    void SetUp() override
+    {
+        if (!kExamples)
+            GTEST_SKIP() << "the examples are not built";
+    }
+    TempDir dir_;
+};
+
+TEST_P(ExampleTest, RunsHeadlessAndDrawsItsFeature)
+{
+    const ExampleCase &c = GetParam();
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--screenshot", "shot.png"});
+    const ProgramRun run = run_program(std::string(kExamples) + "/" + c.name, options, dir_.path());
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("screenshot: " + dir_.file("shot.png")));
+    if (c.prints) {
+        EXPECT_THAT(run.out, HasSubstr(c.prints));
+    }
+    const Screenshot shot(dir_.file("shot.png"));
+    ASSERT_TRUE(shot.loaded());
+    ASSERT_EQ(shot.width(), 640);
+    ASSERT_EQ(shot.height(), 400);
+    for (const Region &region : c.regions)
+        expect_region(shot, region);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest, ::testing::ValuesIn(example_cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ExampleHost, RefusesOptionsItDoesNotKnow)
+{
+    if (!kExamples)
+        GTEST_SKIP() << "the examples are not built";
+    TempDir dir;
+    const ProgramRun run = run_program(std::string(kExamples) + "/textures", {"--bogus"}, dir.path());
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_THAT(run.err, HasSubstr("usage: "));
+}
+
+} // namespace
