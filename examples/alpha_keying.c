@@ -8,7 +8,7 @@
  * below 0.2, or alpha below 0.1) and gives the others the alpha passed; that
  * alpha shows when the host enables blending. */
 #include "example_host.h"
-#include "glint.h"
+#include <glint/glint.h>
 
 #include <GL/gl.h>
 #include <math.h>

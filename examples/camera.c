@@ -11,7 +11,7 @@
  * Keys W, A, S, D move, Q and E go down and up, drag with the left button
  * to look around, the wheel zooms. */
 #include "example_host.h"
-#include "glint.h"
+#include <glint/glint.h>
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>

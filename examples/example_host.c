@@ -2,11 +2,10 @@
 #define _DEFAULT_SOURCE /* realpath */
 #include "example_host.h"
 
-#include "glint.h"
+#include <glint/glint.h>
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <limits.h>
 #include <stdio.h>
@@ -63,40 +62,17 @@ int example_host_next_frame(example_host *host)
     return 1;
 }
 
-/* The back buffer as a PNG, top row first. */
-static int save_screenshot(const char *path)
-{
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(g_window, &width, &height);
-    const int pitch = width * 4;
-    unsigned char *pixels = malloc((size_t)pitch * (size_t)height);
-    SDL_Surface *image = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    int saved = 0;
-    if (pixels && image) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        for (int row = 0; row < height; ++row)
-            memcpy((unsigned char *)image->pixels + (size_t)row * (size_t)image->pitch,
-                   pixels + (size_t)(height - 1 - row) * (size_t)pitch, (size_t)pitch);
-        saved = IMG_SavePNG(image, path) == 0;
-    }
-    SDL_FreeSurface(image);
-    free(pixels);
-    return saved;
-}
-
 void example_host_present(example_host *host)
 {
     if (host->frames_left > 0)
         --host->frames_left;
     if (host->frames_left == 0 && host->screenshot_path) {
         char absolute[PATH_MAX];
-        if (save_screenshot(host->screenshot_path))
+        /* Before the swap: what is saved is the back buffer. */
+        if (glint_save_screenshot(host->screenshot_path))
             printf("screenshot: %s\n", realpath(host->screenshot_path, absolute) ? absolute : host->screenshot_path);
-        else {
-            fprintf(stderr, "could not write %s: %s\n", host->screenshot_path, SDL_GetError());
-            host->status = 1;
-        }
+        else
+            host->status = 1; /* the library has said why */
     }
     SDL_GL_SwapWindow(g_window);
 }

@@ -22,7 +22,7 @@
 #ifndef GLINT_EXAMPLE_HOST_H
 #define GLINT_EXAMPLE_HOST_H
 
-#include "glint.h"
+#include <glint/glint.h>
 
 /* Where the examples find their pictures and files. CMake sets it to the
  * source tree's examples/assets; built by hand, run them from their folder. */

@@ -1,5 +1,6 @@
 /* The smallest glint host: a window, a line of text, a loop until the window
- * is closed. `hello_text --frames N` stops after N frames (for scripts). */
+ * is closed. `hello_text --frames N` stops after N frames (for scripts);
+ * `hello_text --screenshot FILE.png` draws one frame into FILE.png. */
 #include <glint/glint.h>
 
 #include <GL/gl.h>
@@ -15,6 +16,11 @@ static int frames_to_run(int argc, char **argv)
     return -1; /* until the window is closed */
 }
 
+static const char *screenshot_path(int argc, char **argv)
+{
+    return argc == 3 && strcmp(argv[1], "--screenshot") == 0 ? argv[2] : NULL;
+}
+
 static int window_closed(void)
 {
     SDL_Event event;
@@ -26,7 +32,8 @@ static int window_closed(void)
 
 int main(int argc, char **argv)
 {
-    int frames = frames_to_run(argc, argv);
+    const char *screenshot = screenshot_path(argc, argv);
+    int frames = screenshot ? 1 : frames_to_run(argc, argv), status = 0;
     /* World units = pixels, y up. */
     if (!init_engine_with_sdl_window(640, 200, "hello glint", 0, 640, 0, 200, -1, 1)) {
         cleanup_engine();
@@ -36,9 +43,11 @@ int main(int argc, char **argv)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         /* Text is code page 1250 bytes: "Za\xbf\xf3\xb3\xe6" is "Zażółć". */
         draw_text(20, 120, "Hello, glint! Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1", 20, 1, 1, 1, 1);
+        if (screenshot && !glint_save_screenshot(screenshot)) /* the back buffer, before the swap */
+            status = 1;
         SDL_GL_SwapWindow(g_window);
     }
     cleanup_engine();
     puts("hello_text: done");
-    return 0;
+    return status;
 }

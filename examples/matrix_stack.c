@@ -7,7 +7,7 @@
  * holds 20 matrices; a push on a full stack is ignored, so pushes and pops
  * must pair up. */
 #include "example_host.h"
-#include "glint.h"
+#include <glint/glint.h>
 
 #include <GL/gl.h>
 #include <stdio.h>

@@ -7,7 +7,7 @@
  * meets a triangle (either face, edges included). The nearest hit is drawn
  * white. Without a display the pointer is taken to be the window's centre. */
 #include "example_host.h"
-#include "glint.h"
+#include <glint/glint.h>
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>

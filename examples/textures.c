@@ -8,7 +8,7 @@
  * Both are drawn with render_texture_on_shape, through projection_matrix and
  * modelview_matrix. */
 #include "example_host.h"
-#include "glint.h"
+#include <glint/glint.h>
 
 #include <GL/gl.h>
 #include <stdio.h>

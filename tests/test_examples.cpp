@@ -1,6 +1,6 @@
 // Every example runs headless and writes its screenshot; each screenshot
-// shows the example's content in known places (640x400 windows, pixel (0, 0)
-// at the top left).
+// shows the example's content in known places (pixel (0, 0) at the top
+// left; windows of 640x400 pixels but for hello_text's 640x200).
 #include "program_run.h"
 
 #include <gmock/gmock.h>
@@ -29,10 +29,12 @@ bool cell_blue(Rgba c) { return near_colour(c, {50, 90, 230, 255}, 30); }
 bool cell_yellow(Rgba c) { return near_colour(c, {240, 220, 40, 255}, 30); }
 bool cell_white(Rgba c) { return near_colour(c, {240, 240, 240, 255}, 20); }
 bool sky(Rgba c) { return near_colour(c, {115, 153, 217, 255}, 6); }
+bool white(Rgba c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 bool blend_of_star_and_checker(Rgba c) { return !star_yellow(c) && !checker(c) && c.r > 100; }
 
 struct ExampleCase {
     const char *name;
+    int height; // all are 640 pixels wide
     std::vector<std::string> options;
     const char *prints; // a line of its standard output, or null
     std::vector<Region> regions;
@@ -43,7 +45,15 @@ std::ostream &operator<<(std::ostream &os, const ExampleCase &c) { return os << 
 const std::vector<ExampleCase> &example_cases()
 {
     static const std::vector<ExampleCase> cases = {
+        {"hello_text",
+         200,
+         {},
+         "hello_text: done",
+         // One line of white text on black, from x 20 and about 80 pixels down.
+         {with({10, 98, 250, 118}, white, 0.05, 0.5), with({10, 0, 630, 90}, black, 1.0),
+          with({10, 125, 630, 200}, black, 1.0)}},
         {"textures",
+         400,
          {},
          "atlas: 4 x 2 cells of 32 x 32 pixels",
          {with({40, 50, 180, 190}, orange, 0.4, 0.6), with({40, 50, 180, 190}, teal, 0.4, 0.6),
@@ -52,6 +62,7 @@ const std::vector<ExampleCase> &example_cases()
           with({40, 276, 84, 320}, cell_red), with({114, 276, 158, 320}, cell_green),
           with({188, 276, 232, 320}, cell_blue), with({262, 276, 306, 320}, cell_yellow)}},
         {"alpha_keying",
+         400,
          {},
          nullptr,
          {with({42, 82, 60, 100}, black),          // plain: the star's black corner
@@ -61,17 +72,19 @@ const std::vector<ExampleCase> &example_cases()
           with({515, 145, 535, 165}, blend_of_star_and_checker), // keyed and half transparent
           with({90, 305, 130, 345}, checker)}},                  // the indexed hexagon
         {"matrix_stack",
+         400,
          {},
          nullptr,
          {with({300, 190, 340, 230}, cell_yellow), // the sun
           with({394, 204, 406, 216}, cell_red),    // planets a third of a turn apart
           with({251, 96, 263, 108}, cell_green), with({229, 351, 241, 363}, cell_blue)}},
         {"camera",
+         400,
          {},
          nullptr,
          {with({205, 70, 250, 95}, sky), with({0, 350, 640, 400}, orange, 0.3, 0.7),
           with({0, 350, 640, 400}, teal, 0.3, 0.7), with({280, 120, 360, 280}, cell_blue)}},
-        {"picking", {}, "picked triangle 15", {with({316, 196, 324, 204}, cell_white, 1.0)}},
+        {"picking", 400, {}, "picked triangle 15", {with({316, 196, 324, 204}, cell_white, 1.0)}},
     };
     return cases;
 }
@@ -93,14 +106,13 @@ TEST_P(ExampleTest, RunsHeadlessAndDrawsItsFeature)
     options.insert(options.end(), {"--screenshot", "shot.png"});
     const ProgramRun run = run_program(std::string(kExamples) + "/" + c.name, options, dir_.path());
     ASSERT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_THAT(run.out, HasSubstr("screenshot: " + dir_.file("shot.png")));
     if (c.prints) {
         EXPECT_THAT(run.out, HasSubstr(c.prints));
     }
     const Screenshot shot(dir_.file("shot.png"));
     ASSERT_TRUE(shot.loaded());
     ASSERT_EQ(shot.width(), 640);
-    ASSERT_EQ(shot.height(), 400);
+    ASSERT_EQ(shot.height(), c.height);
     for (const Region &region : c.regions)
         expect_region(shot, region);
 }

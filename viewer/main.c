@@ -10,7 +10,6 @@
 #include "model_view.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <limits.h>
 #include <stdio.h>
@@ -64,26 +63,6 @@ static int parse_options(int argc, char **argv, options *parsed)
     return 0;
 }
 
-/* The back buffer as a PNG, top row first. */
-static int save_screenshot(const char *path)
-{
-    const int pitch = WINDOW_WIDTH * 4;
-    unsigned char *pixels = malloc((size_t)pitch * WINDOW_HEIGHT);
-    SDL_Surface *image = SDL_CreateRGBSurfaceWithFormat(0, WINDOW_WIDTH, WINDOW_HEIGHT, 32, SDL_PIXELFORMAT_RGBA32);
-    int saved = 0;
-    if (pixels && image) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        for (int row = 0; row < WINDOW_HEIGHT; ++row)
-            memcpy((unsigned char *)image->pixels + (size_t)row * image->pitch,
-                   pixels + (size_t)(WINDOW_HEIGHT - 1 - row) * pitch, (size_t)pitch);
-        saved = IMG_SavePNG(image, path) == 0;
-    }
-    SDL_FreeSurface(image);
-    free(pixels);
-    return saved;
-}
-
 /* Two lines of text over the model: what it is, and the keys. */
 static void draw_overlay(const options *parsed, const model_view *view)
 {
@@ -134,10 +113,8 @@ static int write_screenshot(const options *parsed, const model_view *view)
 {
     draw_frame(parsed, view);
     glFinish();
-    if (!save_screenshot(parsed->screenshot_path)) {
-        fprintf(stderr, "glint_view: could not write %s: %s\n", parsed->screenshot_path, SDL_GetError());
-        return 1;
-    }
+    if (!glint_save_screenshot(parsed->screenshot_path))
+        return 1; /* the library has said why */
     char absolute[PATH_MAX];
     printf("screenshot: %s\n", realpath(parsed->screenshot_path, absolute) ? absolute : parsed->screenshot_path);
     return 0;

@@ -2,7 +2,7 @@
 #ifndef GLINT_VIEW_MODEL_INFO_H
 #define GLINT_VIEW_MODEL_INFO_H
 
-#include "glint.h"
+#include <glint/glint.h>
 
 /* Checks that `path` names a readable regular file. On failure prints one
  * line to standard error ("glint_view: cannot open PATH: reason") and

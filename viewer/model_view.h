@@ -2,7 +2,7 @@
 #ifndef GLINT_VIEW_MODEL_VIEW_H
 #define GLINT_VIEW_MODEL_VIEW_H
 
-#include "glint.h"
+#include <glint/glint.h>
 
 #include <GL/glew.h>
 

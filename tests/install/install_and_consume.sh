@@ -56,3 +56,18 @@ mkdir -p "$work/cmake_host"
 cp "$source_dir/examples/hello_text.c" "$work/cmake_host/"
 readme_block CMakeLists.txt >"$work/cmake_host/CMakeLists.txt"
 (cd "$work/cmake_host" && run_readme_block cmake >/dev/null && ./build/hello_text --frames 2)
+
+# The viewer is installed, and the examples as sources with their assets,
+# which build from there as they stand (where this build has them).
+[ ! -e "$build_dir/viewer/glint_view" ] || test -x "$prefix/bin/glint_view"
+examples=$prefix/share/doc/glint/examples
+if [ -e "$build_dir/examples/textures" ]; then
+    test -f "$examples/assets/atlas.tga"
+    export PKG_CONFIG_PATH=$libdir/pkgconfig
+    for example in "$examples"/*.c; do
+        [ "$example" != "$examples/example_host.c" ] || continue
+        cc -std=c99 -Wall -Werror -o "$work/$(basename "$example" .c)" "$example" "$examples/example_host.c" \
+            $(pkg-config --cflags --libs glint) -lm
+    done
+    unset PKG_CONFIG_PATH
+fi
