@@ -279,6 +279,67 @@ GLINT_API void object3d_mini(t_object3d *object);
  * the next object3d_mini) is never exchanged. Keeps the GPU copies. */
 GLINT_API void object3d_proc(t_object3d *object);
 
+/* ---- Welding and cache-order sorting ------------------------------------------
+ *
+ * Called by the host after loading and before the first drawing; the loader
+ * calls none of them. A typical use:
+ *     object3d_uniq(o, 1e-6f, 0.999f, 0);
+ *     object3d_sort(o, 16);
+ *     printf("%.3f misses per triangle\n", object3d_acmr(o, 16));
+ */
+
+/* 1 when vertices `vi` and `vj` count as equal, else 0: every position
+ * component and both texture coordinates differ by less than `eps`, and the
+ * scalar product of the stored normals, (x*x + y*y) + z*z in single precision,
+ * is at least `dot`. A difference or product that is NaN fails no test, so a
+ * NaN coordinate matches any value on its axis, and with `eps` NaN only the
+ * normals are compared. Tangents are not compared. An index outside the
+ * vertex list gives 0. */
+GLINT_API int32_t object3d_compare_vertices(const t_object3d *object, int32_t vi, int32_t vj, float eps, float dot);
+
+/* Every polygon and line index equal to `vi` becomes `vj`, in every surface.
+ * Keeps the GPU copies. */
+GLINT_API void object3d_replace_vertex(t_object3d *object, int32_t vi, int32_t vj);
+
+/* Welds equal vertices (object3d_compare_vertices with `eps` and `dot`):
+ * going up the vertex list, each vertex is merged into the first earlier
+ * vertex that matches it and was not merged itself, its polygon and line
+ * indices pointing there; the merged vertices leave the list, every higher
+ * index drops accordingly (as object3d_delete_vertex would renumber it, also
+ * for an index beyond the list), and the GPU copies are discarded when
+ * anything was merged. Polygons that end up with a repeated index stay.
+ * The result is that of merging one vertex at a time, at about the cost of
+ * hashing the positions once: vertices are looked up in a grid of cells wider
+ * than `eps`. Vertices with a NaN position component are compared with every
+ * earlier kept vertex, as are all vertices when `eps` is NaN or infinite.
+ * `verbose` has no effect. Needs scratch memory of up to 44 bytes per
+ * vertex; without it the object is left unchanged. */
+GLINT_API void object3d_uniq(t_object3d *object, float eps, float dot, int32_t verbose);
+
+/* Reorders the polygons of every surface (lines stay) for a first-in
+ * first-out post-transform cache of `qc` entries: greedily, the next polygon
+ * is the one sharing a vertex with the last `qc` vertices that entered the
+ * cache that scores highest (corners in the cache count the more the more
+ * recently they entered, minus the remaining uses of all three corners; the
+ * first one found wins ties, and a score below 0 leaves the polygon in turn).
+ * The cache state and its ring carry over from one surface to the next, but
+ * every surface starts with no vertex counted as cached. Costs about
+ * polygons x `qc` x vertex valence. Keeps the GPU copies. Does nothing when
+ * `qc` is below 1, when a polygon names a vertex beyond the list, or when
+ * its scratch memory (about 16 bytes per vertex, 28 per polygon of the
+ * largest surface and 4 per ring slot) cannot be had. */
+GLINT_API void object3d_sort(t_object3d *object, int32_t qc);
+
+/* Cache misses per polygon of the current order under the cache model of
+ * object3d_sort: a use hits when fewer than `qc` - 1 vertices entered the
+ * cache after the vertex did (so `qc` 1 caches nothing); a miss enters the
+ * vertex, a hit changes nothing, and each surface starts cold. Misses and
+ * polygons are counted over all surfaces and divided in single precision:
+ * NaN (0 / 0) for an object without polygons, 0 when `qc` is below 1, -1
+ * when a polygon names a vertex beyond the list or the scratch memory of
+ * 8 bytes per vertex cannot be had. */
+GLINT_API float object3d_acmr(const t_object3d *object, int32_t qc);
+
 /* ---- GPU buffers and drawing -------------------------------------------------
  *
  * Vertex buffer: the vertex list as it lies, stride 44; tangent (3 floats,

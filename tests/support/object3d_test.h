@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <stdexcept>
+#include <vector>
 
 namespace glint_test {
 
@@ -96,6 +97,55 @@ inline void add_segment(t_object3d *object, int32_t surface_index, int32_t a, in
 {
     const int32_t ends[2] = {a, b};
     object3d_set_line(object, surface_index, object3d_add_line(object, surface_index), ends);
+}
+
+// Everything welding and sorting may change, to compare two objects or one
+// object before and after: the vertex records byte for byte (NaNs included)
+// and every surface's polygon and line indices.
+struct MeshSnapshot {
+    std::vector<unsigned char> vertex_bytes;
+    std::vector<std::vector<uint32_t>> polygons, lines;
+    bool operator==(const MeshSnapshot &) const = default;
+};
+
+template <typename Item> std::vector<uint32_t> indices_of(const t_mem_buffer &list)
+{
+    const auto *first = static_cast<const uint32_t *>(list.buffer);
+    return std::vector<uint32_t>(first, first + list.items_count * (sizeof(Item) / sizeof(uint32_t)));
+}
+
+inline MeshSnapshot snapshot(const t_object3d *object)
+{
+    MeshSnapshot result;
+    const auto *bytes = static_cast<const unsigned char *>(object->vertices.buffer);
+    result.vertex_bytes.assign(bytes, bytes + object->vertices.items_count * sizeof(t_object3d_vertex));
+    const auto *surfaces = static_cast<const t_object3d_surface *>(object->surfaces.buffer);
+    for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
+        result.polygons.push_back(indices_of<t_object3d_polygon>(surfaces[s].polygons));
+        result.lines.push_back(indices_of<t_object3d_line>(surfaces[s].lines));
+    }
+    return result;
+}
+
+// A new object with the same vertices and surfaces (material indices,
+// polygons, lines) as `object`. Release with object3d_free.
+inline t_object3d *copy_mesh(const t_object3d *object)
+{
+    t_object3d *copy = new_object();
+    const auto *vertices = static_cast<const t_object3d_vertex *>(object->vertices.buffer);
+    for (uint64_t v = 0; v < object->vertices.items_count; v++)
+        *static_cast<t_object3d_vertex *>(append_item(copy->vertices)) = vertices[v];
+    const auto *surfaces = static_cast<const t_object3d_surface *>(object->surfaces.buffer);
+    for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
+        t_object3d_surface *to = surface_at(copy, add_surface(copy, surfaces[s].material_index));
+        const auto *polygons = static_cast<const t_object3d_polygon *>(surfaces[s].polygons.buffer);
+        for (uint64_t p = 0; p < surfaces[s].polygons.items_count; p++)
+            *static_cast<t_object3d_polygon *>(append_item(to->polygons)) = polygons[p];
+        const auto *lines = static_cast<const t_object3d_line *>(surfaces[s].lines.buffer);
+        for (uint64_t l = 0; l < surfaces[s].lines.items_count; l++)
+            *static_cast<t_object3d_line *>(append_item(to->lines)) = lines[l];
+    }
+    return copy;
 }
 
 } // namespace glint_test

@@ -1,0 +1,294 @@
+// Welding: the vertex equality test, the redirection of references, and the
+// merge of equal vertices through a grid of their positions.
+#include "internal/object3d.hpp"
+#include "internal/scratch_array.hpp"
+
+#include <bit>
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+// A NaN difference is not "at least eps", so it fails nothing.
+bool differs(float a, float b, float eps) { return std::fabs(a - b) >= eps; }
+
+bool vertices_match(const t_object3d_vertex &a, const t_object3d_vertex &b, float eps, float dot)
+{
+    for (int k = 0; k < 3; k++)
+        if (differs(a.coords[k], b.coords[k], eps))
+            return false;
+    for (int k = 0; k < 2; k++)
+        if (differs(a.texture_coords[k], b.texture_coords[k], eps))
+            return false;
+    const float *m = a.normal_vector, *n = b.normal_vector;
+    float product = (m[0] * n[0] + m[1] * n[1]) + m[2] * n[2];
+    return !(product < dot);
+}
+
+bool has_nan_position(const t_object3d_vertex &v)
+{
+    return std::isnan(v.coords[0]) || std::isnan(v.coords[1]) || std::isnan(v.coords[2]);
+}
+
+// Where a coordinate lies along one axis of the grid: its cell, and whether
+// a matching coordinate may lie in the cell below or above.
+struct AxisCell {
+    int64_t index;
+    bool lower;
+    bool upper;
+};
+
+// Cells along each axis are a power of two wide (so that coordinate / width
+// is exact) and at least eight times the reach of a match: two coordinates
+// whose float difference is below eps are less than eps * (1 + 2^-23) apart,
+// so a match lies in the same cell or, when the coordinate is that close to
+// a border, in the cell beyond it. Beyond 2^40 cells from the origin a float
+// differs from every other float by far more than eps, so there a match has
+// the very same value: such coordinates, and the infinities, get a cell of
+// their own value and no neighbours.
+class PositionGrid {
+public:
+    // Whether eps allows a grid at all: NaN and infinity let every finite
+    // position match.
+    static bool usable(float eps) { return eps < INFINITY; }
+
+    explicit PositionGrid(float eps)
+    {
+        double reach = double(eps) * (1 + 0x1p-20);
+        width_ = reach > 0 ? std::ldexp(1.0, std::ilogb(8 * reach) + 1) : 1.0;
+        // The fraction of a cell within which the border is nearer than the
+        // reach, rounded up by far more than the rounding of `q - floor(q)`.
+        border_ = (reach > 0 ? reach / width_ : 0) + 0x1p-40;
+    }
+
+    AxisCell cell(float coordinate) const
+    {
+        double q = double(coordinate) / width_;
+        if (!(std::fabs(q) < 0x1p40))
+            return {kOwnValueCells + int64_t(std::bit_cast<uint32_t>(coordinate)), false, false};
+        double below = std::floor(q);
+        double fraction = q - below;
+        return {int64_t(below), fraction < border_, fraction > 1 - border_};
+    }
+
+private:
+    static constexpr int64_t kOwnValueCells = int64_t(1) << 41;
+    double width_;
+    double border_;
+};
+
+// The kept vertices, chained per hash slot of their cell in increasing
+// index order, so the first match along a chain is its smallest.
+class CellChains {
+public:
+    explicit CellChains(uint32_t vertex_count)
+        : bits_(std::bit_width(std::bit_ceil(uint64_t(vertex_count) * 2 | 16)) - 1), heads_(size_t(1) << bits_),
+          tails_(size_t(1) << bits_), next_(vertex_count)
+    {
+    }
+    explicit operator bool() const { return heads_ && tails_ && next_; }
+    // Empty chains hold kNone, which the zero fill is not.
+    void clear()
+    {
+        for (size_t s = 0; s < size_t(1) << bits_; s++)
+            heads_[s] = kNone;
+    }
+
+    size_t slot(int64_t x, int64_t y, int64_t z) const
+    {
+        uint64_t h = ((uint64_t(x) * 0x9E3779B97F4A7C15u + uint64_t(y)) * 0xC2B2AE3D27D4EB4Fu + uint64_t(z)) *
+                     0x165667B19E3779F9u;
+        return size_t(h >> (64 - bits_));
+    }
+    uint32_t first(size_t slot) const { return heads_[slot]; }
+    uint32_t after(uint32_t vertex) const { return next_[vertex]; }
+    void append(size_t slot, uint32_t vertex)
+    {
+        next_[vertex] = kNone;
+        if (heads_[slot] == kNone)
+            heads_[slot] = vertex;
+        else
+            next_[tails_[slot]] = vertex;
+        tails_[slot] = vertex;
+    }
+
+private:
+    int bits_;
+    glint::ScratchArray<uint32_t> heads_, tails_, next_;
+};
+
+// An ascending list of kept vertices.
+struct KeptList {
+    uint32_t *items;
+    uint32_t count;
+    void append(uint32_t vertex) { items[count++] = vertex; }
+};
+
+class Welder {
+public:
+    Welder(t_object3d *object, float eps, float dot)
+        : vertices_(object3d_vertices(object)), count_(uint32_t(object->vertices.items_count)), eps_(eps),
+          dot_(dot), gridded_(PositionGrid::usable(eps)), grid_(eps), chains_(gridded_ ? count_ : 0),
+          target_(count_), kept_(count_), free_(count_with_own_path())
+    {
+    }
+    // All the scratch memory was granted.
+    bool ready() const { return (!gridded_ || chains_) && target_ && kept_ && free_; }
+
+    // Finds each vertex's first earlier kept match; `target_` then holds
+    // every vertex's index in the welded list.
+    void match_all()
+    {
+        if (gridded_)
+            chains_.clear();
+        KeptList kept{kept_.get(), 0}, free{free_.get(), 0};
+        for (uint32_t i = 0; i < count_; i++) {
+            bool own_path = !gridded_ || has_nan_position(vertices_[i]);
+            uint32_t match = own_path ? first_match_in(kept, i) : first_match_in_grid(i, free);
+            if (match != kNone) {
+                target_[i] = target_[match];
+                continue;
+            }
+            target_[i] = kept.count;
+            kept.append(i);
+            if (own_path)
+                free.append(i);
+            else
+                chains_.append(home_slot(i), i);
+        }
+        kept_count_ = kept.count;
+    }
+
+    uint32_t kept_count() const { return kept_count_; }
+    // The welded index of a polygon or line index: a vertex's place in the
+    // welded list, and an index beyond the list lowered by the merges below it.
+    uint32_t welded(uint32_t index) const
+    {
+        return index < count_ ? target_[index] : index - (count_ - kept_count_);
+    }
+    void compact_vertices() const
+    {
+        for (uint32_t k = 0; k < kept_count_; k++)
+            vertices_[k] = vertices_[kept_[k]];
+    }
+
+private:
+    // Vertices whose position no cell holds: those with a NaN component
+    // (which matches on its axis whatever the other value is), or all of
+    // them where eps allows no grid.
+    uint32_t count_with_own_path() const
+    {
+        uint32_t count = 0;
+        for (uint32_t i = 0; i < count_; i++)
+            count += !gridded_ || has_nan_position(vertices_[i]);
+        return count;
+    }
+
+    bool match(uint32_t i, uint32_t j) const { return vertices_match(vertices_[i], vertices_[j], eps_, dot_); }
+
+    uint32_t first_match_in(const KeptList &list, uint32_t i, uint32_t below = kNone) const
+    {
+        for (uint32_t k = 0; k < list.count && list.items[k] < below; k++)
+            if (match(i, list.items[k]))
+                return list.items[k];
+        return kNone;
+    }
+
+    size_t home_slot(uint32_t i) const
+    {
+        const float *c = vertices_[i].coords;
+        return chains_.slot(grid_.cell(c[0]).index, grid_.cell(c[1]).index, grid_.cell(c[2]).index);
+    }
+
+    // The smallest kept match among the vertices in the cells that a match
+    // can lie in, and among the kept vertices without a cell.
+    uint32_t first_match_in_grid(uint32_t i, const KeptList &free) const
+    {
+        const float *c = vertices_[i].coords;
+        AxisCell x = grid_.cell(c[0]), y = grid_.cell(c[1]), z = grid_.cell(c[2]);
+        uint32_t best = kNone;
+        for (int dx = -int(x.lower); dx <= int(x.upper); dx++)
+            for (int dy = -int(y.lower); dy <= int(y.upper); dy++)
+                for (int dz = -int(z.lower); dz <= int(z.upper); dz++)
+                    best = first_match_in_chain(chains_.slot(x.index + dx, y.index + dy, z.index + dz), i, best);
+        uint32_t free_match = first_match_in(free, i, best);
+        return free_match != kNone ? free_match : best;
+    }
+
+    // The first match in the slot's chain if it is below `best`, else `best`.
+    uint32_t first_match_in_chain(size_t slot, uint32_t i, uint32_t best) const
+    {
+        for (uint32_t j = chains_.first(slot); j < best; j = chains_.after(j))
+            if (match(i, j))
+                return j;
+        return best;
+    }
+
+    t_object3d_vertex *vertices_;
+    uint32_t count_;
+    float eps_, dot_;
+    bool gridded_;
+    PositionGrid grid_;
+    CellChains chains_;
+    glint::ScratchArray<uint32_t> target_, kept_, free_;
+    uint32_t kept_count_ = 0;
+};
+
+template <typename Item> void renumber(t_mem_buffer &list, const Welder &welder)
+{
+    Item *items = static_cast<Item *>(list.buffer);
+    for (uint64_t i = 0; i < list.items_count; i++)
+        for (uint32_t &index : items[i].vertex_indices)
+            index = welder.welded(index);
+}
+
+template <typename Item> void replace_in(t_mem_buffer &list, uint32_t from, uint32_t to)
+{
+    Item *items = static_cast<Item *>(list.buffer);
+    for (uint64_t i = 0; i < list.items_count; i++)
+        for (uint32_t &index : items[i].vertex_indices)
+            if (index == from)
+                index = to;
+}
+
+} // namespace
+
+int32_t object3d_compare_vertices(const t_object3d *object, int32_t vi, int32_t vj, float eps, float dot)
+{
+    OBJECT3D_CHECK_OBJECT();
+    uint64_t count = object->vertices.items_count;
+    if (vi < 0 || vj < 0 || uint64_t(vi) >= count || uint64_t(vj) >= count)
+        return 0;
+    const t_object3d_vertex *vertices = object3d_vertices(object);
+    return vertices_match(vertices[vi], vertices[vj], eps, dot);
+}
+
+void object3d_replace_vertex(t_object3d *object, int32_t vi, int32_t vj)
+{
+    OBJECT3D_CHECK_OBJECT();
+    t_object3d_surface *surfaces = object3d_surfaces(object);
+    for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
+        replace_in<t_object3d_polygon>(surfaces[s].polygons, uint32_t(vi), uint32_t(vj));
+        replace_in<t_object3d_line>(surfaces[s].lines, uint32_t(vi), uint32_t(vj));
+    }
+}
+
+void object3d_uniq(t_object3d *object, float eps, float dot, int32_t)
+{
+    OBJECT3D_CHECK_OBJECT();
+    Welder welder(object, eps, dot);
+    if (!welder.ready())
+        return;
+    welder.match_all();
+    if (welder.kept_count() == object->vertices.items_count)
+        return;
+    t_object3d_surface *surfaces = object3d_surfaces(object);
+    for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
+        renumber<t_object3d_polygon>(surfaces[s].polygons, welder);
+        renumber<t_object3d_line>(surfaces[s].lines, welder);
+    }
+    welder.compact_vertices();
+    object->vertices.items_count = welder.kept_count();
+    object3d_invalidate(object);
+}
