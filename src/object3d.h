@@ -312,7 +312,7 @@ GLINT_API void object3d_replace_vertex(t_object3d *object, int32_t vi, int32_t v
  * hashing the positions once: vertices are looked up in a grid of cells wider
  * than `eps`. Vertices with a NaN position component are compared with every
  * earlier kept vertex, as are all vertices when `eps` is NaN or infinite.
- * `verbose` has no effect. Needs scratch memory of up to 44 bytes per
+ * `verbose` has no effect. Needs scratch memory of up to 60 bytes per
  * vertex; without it the object is left unchanged. */
 GLINT_API void object3d_uniq(t_object3d *object, float eps, float dot, int32_t verbose);
 

@@ -40,13 +40,14 @@ struct AxisCell {
 };
 
 // Cells along each axis are a power of two wide (so that coordinate / width
-// is exact) and at least eight times the reach of a match: two coordinates
-// whose float difference is below eps are less than eps * (1 + 2^-23) apart,
-// so a match lies in the same cell or, when the coordinate is that close to
-// a border, in the cell beyond it. Beyond 2^40 cells from the origin a float
-// differs from every other float by far more than eps, so there a match has
-// the very same value: such coordinates, and the infinities, get a cell of
-// their own value and no neighbours.
+// is exact) and at least 32 times the reach of a match, so that few
+// coordinates lie near enough to a border to need the next cell: two
+// coordinates whose float difference is below eps are less than
+// eps * (1 + 2^-23) apart, so a match lies in the same cell or, when the
+// coordinate is that close to a border, in the cell beyond it. Beyond 2^40
+// cells from the origin a float differs from every other float by far more
+// than eps, so there a match has the very same value: such coordinates, and
+// the infinities, get a cell of their own value and no neighbours.
 class PositionGrid {
 public:
     // Whether eps allows a grid at all: NaN and infinity let every finite
@@ -56,15 +57,17 @@ public:
     explicit PositionGrid(float eps)
     {
         double reach = double(eps) * (1 + 0x1p-20);
-        width_ = reach > 0 ? std::ldexp(1.0, std::ilogb(8 * reach) + 1) : 1.0;
+        bool spaced = reach > 0 && usable(eps);
+        double width = spaced ? std::ldexp(1.0, std::ilogb(32 * reach) + 1) : 1.0;
+        inverse_width_ = 1 / width;
         // The fraction of a cell within which the border is nearer than the
         // reach, rounded up by far more than the rounding of `q - floor(q)`.
-        border_ = (reach > 0 ? reach / width_ : 0) + 0x1p-40;
+        border_ = (spaced ? reach / width : 0) + 0x1p-40;
     }
 
     AxisCell cell(float coordinate) const
     {
-        double q = double(coordinate) / width_;
+        double q = double(coordinate) * inverse_width_;
         if (!(std::fabs(q) < 0x1p40))
             return {kOwnValueCells + int64_t(std::bit_cast<uint32_t>(coordinate)), false, false};
         double below = std::floor(q);
@@ -74,48 +77,87 @@ public:
 
 private:
     static constexpr int64_t kOwnValueCells = int64_t(1) << 41;
-    double width_;
+    double inverse_width_;
     double border_;
 };
 
-// The kept vertices, chained per hash slot of their cell in increasing
-// index order, so the first match along a chain is its smallest.
+// The kept vertices, chained per cell in increasing index order, so the
+// first match along a chain is its smallest. The chains' ends lie in an
+// open-addressed table under a 32-bit tag of the cell's hash, so that
+// looking up an empty cell rarely touches a vertex of another one (cells
+// whose hashes agree share a chain, which only adds candidates). A filter
+// of four bits per slot (a bit per hash value, set for the cells in use),
+// small enough to stay in a processor's cache, tells most empty cells from
+// the others without reading the table.
 class CellChains {
 public:
     explicit CellChains(uint32_t vertex_count)
-        : bits_(std::bit_width(std::bit_ceil(uint64_t(vertex_count) * 2 | 16)) - 1), heads_(size_t(1) << bits_),
-          tails_(size_t(1) << bits_), next_(vertex_count)
+        : bits_(std::bit_width(std::bit_ceil(uint64_t(vertex_count) * 2 | 64)) - 1), cells_(size_t(1) << bits_),
+          next_(vertex_count), occupied_(size_t(1) << (bits_ + 2 - 6))
     {
     }
-    explicit operator bool() const { return heads_ && tails_ && next_; }
-    // Empty chains hold kNone, which the zero fill is not.
+    explicit operator bool() const { return cells_ && next_ && occupied_; }
+    // Free cells start at kNone, which the zero fill is not.
     void clear()
     {
         for (size_t s = 0; s < size_t(1) << bits_; s++)
-            heads_[s] = kNone;
+            cells_[s].head = kNone;
     }
 
-    size_t slot(int64_t x, int64_t y, int64_t z) const
+    static uint64_t hash(int64_t x, int64_t y, int64_t z)
     {
-        uint64_t h = ((uint64_t(x) * 0x9E3779B97F4A7C15u + uint64_t(y)) * 0xC2B2AE3D27D4EB4Fu + uint64_t(z)) *
-                     0x165667B19E3779F9u;
-        return size_t(h >> (64 - bits_));
+        return ((uint64_t(x) * 0x9E3779B97F4A7C15u + uint64_t(y)) * 0xC2B2AE3D27D4EB4Fu + uint64_t(z)) *
+               0x165667B19E3779F9u;
     }
-    uint32_t first(size_t slot) const { return heads_[slot]; }
-    uint32_t after(uint32_t vertex) const { return next_[vertex]; }
-    void append(size_t slot, uint32_t vertex)
+    // The cells are read in an order no cache predicts.
+    void prefetch(uint64_t hash) const { __builtin_prefetch(&cells_[home(hash)]); }
+    // The first vertex of the cell's chain, kNone for an empty cell.
+    uint32_t first(uint64_t hash) const
     {
+        size_t bit = filter_bit(hash);
+        if (!(occupied_[bit / 64] >> (bit % 64) & 1))
+            return kNone;
+        return cells_[find(hash)].head;
+    }
+    uint32_t after(uint32_t vertex) const { return next_[vertex]; }
+    void append(uint64_t hash, uint32_t vertex)
+    {
+        size_t bit = filter_bit(hash);
+        occupied_[bit / 64] |= uint64_t(1) << (bit % 64);
         next_[vertex] = kNone;
-        if (heads_[slot] == kNone)
-            heads_[slot] = vertex;
-        else
-            next_[tails_[slot]] = vertex;
-        tails_[slot] = vertex;
+        Cell &cell = cells_[find(hash)];
+        if (cell.head == kNone) {
+            cell = {uint32_t(hash), vertex, vertex};
+            return;
+        }
+        next_[cell.tail] = vertex;
+        cell.tail = vertex;
     }
 
 private:
+    struct Cell {
+        uint32_t tag, head, tail;
+    };
+    size_t home(uint64_t hash) const { return size_t(hash >> (64 - bits_)); }
+    // The filter's bit of a hash: bits other than those of the home slot.
+    size_t filter_bit(uint64_t hash) const
+    {
+        return size_t(((hash ^ hash >> 31) * 0xD6E8FEB86659FD93u) >> (64 - (bits_ + 2)));
+    }
+    // The cell's entry, or the free one where it would go. At most one
+    // entry per kept vertex in a table of twice as many: always one free.
+    size_t find(uint64_t hash) const
+    {
+        size_t mask = (size_t(1) << bits_) - 1;
+        size_t s = home(hash);
+        while (cells_[s].head != kNone && cells_[s].tag != uint32_t(hash))
+            s = (s + 1) & mask;
+        return s;
+    }
     int bits_;
-    glint::ScratchArray<uint32_t> heads_, tails_, next_;
+    glint::ScratchArray<Cell> cells_;
+    glint::ScratchArray<uint32_t> next_;
+    glint::ScratchArray<uint64_t> occupied_;
 };
 
 // An ascending list of kept vertices.
@@ -144,6 +186,8 @@ public:
             chains_.clear();
         KeptList kept{kept_.get(), 0}, free{free_.get(), 0};
         for (uint32_t i = 0; i < count_; i++) {
+            if (gridded_ && i + kPrefetchDistance < count_)
+                chains_.prefetch(home_hash(i + kPrefetchDistance));
             bool own_path = !gridded_ || has_nan_position(vertices_[i]);
             uint32_t match = own_path ? first_match_in(kept, i) : first_match_in_grid(i, free);
             if (match != kNone) {
@@ -155,7 +199,7 @@ public:
             if (own_path)
                 free.append(i);
             else
-                chains_.append(home_slot(i), i);
+                chains_.append(home_hash(i), i);
         }
         kept_count_ = kept.count;
     }
@@ -174,6 +218,9 @@ public:
     }
 
 private:
+    // How many vertices ahead the home cell's slot is fetched.
+    static constexpr uint32_t kPrefetchDistance = 16;
+
     // Vertices whose position no cell holds: those with a NaN component
     // (which matches on its axis whatever the other value is), or all of
     // them where eps allows no grid.
@@ -195,10 +242,10 @@ private:
         return kNone;
     }
 
-    size_t home_slot(uint32_t i) const
+    uint64_t home_hash(uint32_t i) const
     {
         const float *c = vertices_[i].coords;
-        return chains_.slot(grid_.cell(c[0]).index, grid_.cell(c[1]).index, grid_.cell(c[2]).index);
+        return CellChains::hash(grid_.cell(c[0]).index, grid_.cell(c[1]).index, grid_.cell(c[2]).index);
     }
 
     // The smallest kept match among the vertices in the cells that a match
@@ -211,15 +258,15 @@ private:
         for (int dx = -int(x.lower); dx <= int(x.upper); dx++)
             for (int dy = -int(y.lower); dy <= int(y.upper); dy++)
                 for (int dz = -int(z.lower); dz <= int(z.upper); dz++)
-                    best = first_match_in_chain(chains_.slot(x.index + dx, y.index + dy, z.index + dz), i, best);
+                    best = first_match_in_chain(CellChains::hash(x.index + dx, y.index + dy, z.index + dz), i, best);
         uint32_t free_match = first_match_in(free, i, best);
         return free_match != kNone ? free_match : best;
     }
 
-    // The first match in the slot's chain if it is below `best`, else `best`.
-    uint32_t first_match_in_chain(size_t slot, uint32_t i, uint32_t best) const
+    // The first match in the cell's chain if it is below `best`, else `best`.
+    uint32_t first_match_in_chain(uint64_t cell_hash, uint32_t i, uint32_t best) const
     {
-        for (uint32_t j = chains_.first(slot); j < best; j = chains_.after(j))
+        for (uint32_t j = chains_.first(cell_hash); j < best; j = chains_.after(j))
             if (match(i, j))
                 return j;
         return best;
