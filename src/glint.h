@@ -10,6 +10,7 @@
 #include "file_utils.h"
 #include "glint_log.h"
 #include "glint_screenshot.h"
+#include "glint_text.h"
 #include "glutils.h"
 #include "image_utils.h"
 #include "map.h"

@@ -2,6 +2,7 @@
 
 #include "engine.h"
 #include "internal/log.hpp"
+#include "internal/text_layout.hpp"
 #include "mathext.h"
 #include "render_text_cp1250.h"
 #include "shaders.h"
@@ -39,10 +40,6 @@ constexpr int kGlyphRows = 16;
 // most the first 8910, i.e. 4455 points. Pixels beyond that are not stored.
 constexpr int kScratchFloats = 8912;
 constexpr int kLastPointStart = 8909;
-
-constexpr float kReferenceSize = 14.0f;
-constexpr float kUnitsAtReferenceSize = 400.0f;
-constexpr unsigned kPenAdvance = 10;
 
 // Per glyph: index of its first point in the glyph buffer, and its point count.
 int32_t text_positions[kGlyphCount];
@@ -97,18 +94,8 @@ void upload_glyph_points()
 // units, origin at the viewport's lower-left corner.
 void text_projection(float *projection, float unit_size)
 {
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const float width = float(viewport[2]);
-    const float height = float(viewport[3]);
-    // A viewport with a side of 0 keeps unit_size on both axes.
-    float right = unit_size;
-    float top = unit_size;
-    if (viewport[2] > 0 && viewport[2] < viewport[3])
-        top = height * unit_size / width;
-    else if (viewport[2] > 0 && viewport[3] > 0)
-        right = width * unit_size / height;
-    get_ortho_matrix(projection, 0.0f, right, 0.0f, top, 0.0f, unit_size);
+    const glint::TextArea area = glint::text_area(unit_size);
+    get_ortho_matrix(projection, 0.0f, area.width, 0.0f, area.height, 0.0f, unit_size);
 }
 
 float point_size_for(float size)
@@ -145,7 +132,7 @@ void draw_glyphs(float x, float y, const char *str)
         const unsigned char code = static_cast<unsigned char>(str[i]);
         if (code <= kFirstCode)
             continue;
-        glUniform2f(pen, x + float(kPenAdvance * i), y);
+        glUniform2f(pen, x + float(glint::kTextPenAdvance * i), y);
         glDrawArrays(GL_POINTS, text_positions[code - kFirstCode], text_sizes[code - kFirstCode]);
     }
 }
@@ -164,6 +151,19 @@ void detach_from_text_program(uint32_t shader)
 }
 
 } // namespace
+
+glint::TextArea glint::text_area(float unit_size)
+{
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float width = float(viewport[2]);
+    const float height = float(viewport[3]);
+    if (viewport[2] > 0 && viewport[2] < viewport[3])
+        return {unit_size, height * unit_size / width};
+    if (viewport[2] > 0 && viewport[3] > 0)
+        return {width * unit_size / height, unit_size};
+    return {unit_size, unit_size};
+}
 
 uint8_t init_draw_text(void)
 {
@@ -185,12 +185,12 @@ uint8_t init_draw_text(void)
 void draw_text(float x, float y, const char *str, float size, float r, float g, float b, float alpha)
 {
     // A size of 0 or below (or NaN) has no sensible projection: draw nothing.
-    if (str == nullptr || str[0] == '\0' || !(size > 0.0f))
+    if (str == nullptr || str[0] == '\0' || !glint::text_size_is_drawable(size))
         return;
     if (!glint::gl_ready(__func__))
         return;
     float projection[16];
-    text_projection(projection, kReferenceSize / size * kUnitsAtReferenceSize);
+    text_projection(projection, glint::text_unit_size(size));
 
     const bool program_point_size = glIsEnabled(GL_PROGRAM_POINT_SIZE);
     if (program_point_size)

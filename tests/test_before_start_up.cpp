@@ -69,6 +69,11 @@ TEST_F(BeforeStartUp, EveryOpenGLEntryPointReportsAndFails)
              return create_default_shaders_from_files_and_create_and_link_program("a.glsl", "b.glsl", &v, &f, &p) == 0;
          }},
         {"init_draw_text", [] { return init_draw_text() == 0; }},
+        {"glint_text_area",
+         [] {
+             float width = 0, height = 0;
+             return glint_text_area(14, &width, &height) == 0;
+         }},
         {"draw_text",
          [] {
              draw_text(0, 0, "text", 16, 1, 1, 1, 1);
