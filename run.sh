@@ -5,6 +5,13 @@
 #   ./run.sh demo    build and run the demo (without a display: under Xvfb with
 #                    --screenshot, writing a PNG whose path it prints)
 #   ./run.sh bench   build and run the benchmarks (Release)
+#   ./run.sh valgrind
+#                    the tests that need no OpenGL context under valgrind's
+#                    memcheck: no error, no definite leak
+#   ./run.sh fuzz [SECONDS]
+#                    build the libFuzzer targets and run each for SECONDS
+#                    (default 60) on its corpus, after its kept findings;
+#                    fails on any finding
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -15,7 +22,7 @@ packages=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libglew-dev libglu1-mesa-dev
     libgl1-mesa-dri libgl-dev mesa-utils xvfb xauth
     libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
-    xfonts-efont-unicode
+    xfonts-efont-unicode valgrind
 )
 
 install_missing_packages() {
@@ -51,6 +58,81 @@ run_suite() { # build-dir
     SDL_VIDEODRIVER=x11 headless ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 600
 }
 
+# Test programs that never make an OpenGL context: those whose source uses
+# none of the context fixtures.
+tests_without_opengl() {
+    grep -L -E 'GlContextTest|EngineTest|engine_test\.h|host_glx_context|SDL_GL_|glew' "$root"/tests/test_*.cpp |
+        xargs -n 1 basename | sed 's/\.cpp$//'
+}
+
+run_valgrind() { # build-dir
+    local dir=$1
+    tests_without_opengl | xargs -P "$jobs" -I{} sh -c '
+        log="$0/tests/{}.valgrind.log"
+        if valgrind --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite \
+            --show-leak-kinds=definite --suppressions="$1/tests/valgrind/driver_and_x.supp" \
+            --log-file="$log" "$0/tests/{}" --gtest_brief=1 >/dev/null 2>&1; then
+            echo "valgrind clean: {}"
+        else
+            echo "valgrind FAILED: {} (see $log)"; exit 1
+        fi' "$dir" "$root"
+}
+
+# The seeds of a target: its own small files and the matching demo assets.
+fuzz_seeds() { # target, working corpus directory
+    local target=$1 corpus=$2
+    mkdir -p "$corpus"
+    cp "$root/fuzz/corpus/$target"/* "$corpus"/
+    case "$target" in
+    fuzz_obj_reader*) cp "$root/demo/assets/plinth.obj" "$corpus"/ ;;
+    fuzz_mtl_reader) cp "$root/demo/assets/plinth.mtl" "$corpus"/ ;;
+    fuzz_tga) cp "$root/demo/assets/tiles.tga" "$corpus"/ ;;
+    esac
+}
+
+# Largest input per target: enough for every structure of its format while
+# keeping executions fast.
+fuzz_max_len() {
+    case "$1" in
+    fuzz_image_texture) echo 16384 ;;
+    fuzz_text_utils) echo 1024 ;;
+    *) echo 4096 ;;
+    esac
+}
+
+run_fuzz() { # seconds per target
+    local seconds=$1 dir=build-fuzz failed=()
+    configure_and_build "$dir" -DCMAKE_BUILD_TYPE=Debug -DGLINT_SANITIZE=ON -DGLINT_FUZZ=ON \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DGLINT_BUILD_TESTS=OFF -DGLINT_BUILD_DEMO=OFF
+    for binary in "$dir"/fuzz/fuzz_*; do
+        [ -x "$binary" ] || continue
+        local target corpus artifacts regressions
+        target=$(basename "$binary")
+        corpus="$dir/corpus/$target"
+        artifacts="$dir/findings/$target/"
+        regressions="$root/fuzz/regressions/$target"
+        fuzz_seeds "$target" "$corpus"
+        mkdir -p "$artifacts"
+        echo "== $target: kept findings"
+        if [ -d "$regressions" ] && ! MESA_SHADER_CACHE_DISABLE=true headless "$binary" -close_fd_mask=3 "$regressions"/*; then
+            failed+=("$target (kept finding)")
+            continue
+        fi
+        echo "== $target: ${seconds} s"
+        local status=0
+        MESA_SHADER_CACHE_DISABLE=true headless "$binary" -max_total_time="$seconds" -timeout=20 \
+            -rss_limit_mb=4096 -max_len="$(fuzz_max_len "$target")" -dict="$root/fuzz/dict/$target.dict" \
+            -artifact_prefix="$artifacts" -close_fd_mask=3 -print_final_stats=1 "$corpus" \
+            >"$dir/$target.log" 2>&1 || status=$?
+        grep -E '^(#[0-9]+ +DONE|==[0-9]+==ERROR|SUMMARY|stat::number_of_executed_units)' "$dir/$target.log" || true
+        [ "$status" -eq 0 ] || failed+=("$target")
+    done
+    if [ ${#failed[@]} -gt 0 ]; then
+        echo "fuzz findings: ${failed[*]} (inputs in $dir/findings/)" >&2
+        return 1
+    fi
+}
+
 case "${1:-}" in
 test)
     install_missing_packages
@@ -75,8 +157,17 @@ bench)
         [ -x "$benchmark" ] && SDL_VIDEODRIVER=x11 headless "$benchmark" "${@:2}"
     done
     ;;
+valgrind)
+    install_missing_packages
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLINT_WERROR=ON
+    run_valgrind build
+    ;;
+fuzz)
+    install_missing_packages
+    run_fuzz "${2:-60}"
+    ;;
 *)
-    echo "usage: $0 test|demo|bench" >&2
+    echo "usage: $0 test|demo|bench|valgrind|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

@@ -28,6 +28,12 @@ char *text_file_read(const char *fname)
     if (!text)
         return nullptr;
     size_t count = fread(text, 1, static_cast<size_t>(size), file.get());
+    // A read that fails (a directory, whose size some file systems report)
+    // is no text.
+    if (ferror(file.get())) {
+        free(text);
+        return nullptr;
+    }
     text[count] = '\0';
     return text;
 }

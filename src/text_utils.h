@@ -9,7 +9,8 @@ GLINT_BEGIN_DECLS
 /* The whole file `fname` as a new zero-terminated text that the caller
  * releases with free(), read in text mode. Null for a null path, a file that
  * cannot be opened, an empty file, a file of 2 GiB or more (refused rather
- * than truncated), or no memory. */
+ * than truncated), a file whose size cannot be told (a FIFO), a read that
+ * fails (a directory), or no memory. */
 GLINT_API char *text_file_read(const char *fname);
 
 /* Removes leading and trailing white space (isspace) in place; the text is

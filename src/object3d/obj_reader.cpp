@@ -329,8 +329,14 @@ private:
 };
 
 // The file is scanned in segments of this size: the lines that start within
-// one (a line that runs past its end goes with it).
+// one (a line that runs past its end goes with it). The fuzzing build cuts
+// even small inputs into many segments, so that the threads' reading is
+// fuzzed as well.
+#ifdef GLINT_FUZZ_SMALL_SEGMENTS
+constexpr uint64_t kSegmentBytes = 64;
+#else
 constexpr uint64_t kSegmentBytes = uint64_t(1) << 20;
+#endif
 
 // Files up to this size are read on the caller's thread alone; larger ones
 // are scanned on up to this many threads, which is enough for the building
@@ -465,17 +471,15 @@ private:
     void read_piece(const char *piece)
     {
         // The lines that make up nearly all of a model, keyword first on the
-        // line, before the general word split.
-        if (scan::is_space(piece[1])) {
-            if (piece[0] == 'f')
-                return read_f(piece + 1);
-            if (piece[0] == 'v')
-                return read_position(piece + 1);
-        } else if (piece[0] == 'v' && scan::is_space(piece[2])) {
-            if (piece[1] == 't')
-                return read_texture_coords(piece + 2);
-            if (piece[1] == 'n')
-                return read_normal(piece + 2);
+        // line, before the general word split. A byte is looked at only when
+        // the one before it is not the terminator: a piece may be empty (a
+        // NUL byte at a line's start) and nothing after it is text.
+        const char first = piece[0];
+        if (first == 'f' || first == 'v') {
+            if (scan::is_space(piece[1]))
+                return first == 'f' ? read_f(piece + 1) : read_position(piece + 1);
+            if (first == 'v' && (piece[1] == 't' || piece[1] == 'n') && scan::is_space(piece[2]))
+                return piece[1] == 't' ? read_texture_coords(piece + 2) : read_normal(piece + 2);
         }
         const char *token;
         const char *argument = scan::scan_token(piece, &token);
