@@ -30,6 +30,14 @@ bool cell_yellow(Rgba c) { return near_colour(c, {240, 220, 40, 255}, 30); }
 bool cell_white(Rgba c) { return near_colour(c, {240, 240, 240, 255}, 20); }
 bool sky(Rgba c) { return near_colour(c, {115, 153, 217, 255}, 6); }
 bool white(Rgba c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+bool grass(Rgba c) { return near_colour(c, {70, 180, 60, 255}, 10); }
+bool earth(Rgba c) { return near_colour(c, {120, 80, 40, 255}, 10) || near_colour(c, {90, 60, 30, 255}, 10); }
+bool stone(Rgba c) { return near_colour(c, {150, 150, 160, 255}, 10) || near_colour(c, {80, 80, 90, 255}, 10); }
+bool shirt(Rgba c) { return near_colour(c, {220, 40, 50, 255}, 30); }
+bool level_sky(Rgba c) { return near_colour(c, {140, 191, 242, 255}, 6); }
+bool warm(Rgba c) { return c.r > 60 && c.r > c.b + 40; }
+bool cool(Rgba c) { return c.b > 60 && c.b > c.r + 40; }
+bool night(Rgba c) { return c.r < 20 && c.g < 20 && c.b < 30; }
 bool blend_of_star_and_checker(Rgba c) { return !star_yellow(c) && !checker(c) && c.r > 100; }
 
 struct ExampleCase {
@@ -84,6 +92,20 @@ const std::vector<ExampleCase> &example_cases()
          nullptr,
          {with({205, 70, 250, 95}, sky), with({0, 350, 640, 400}, orange, 0.3, 0.7),
           with({0, 350, 640, 400}, teal, 0.3, 0.7), with({280, 120, 360, 280}, cell_blue)}},
+        {"sprites_and_level",
+         400,
+         {},
+         "level: 40 x 13 tiles, 1280 x 416 units",
+         {with({0, 353, 640, 359}, grass), with({0, 366, 640, 400}, earth), // the ground rows
+          with({192, 258, 316, 286}, stone),                                // a floating platform
+          with({212, 322, 220, 330}, shirt),                                // the walker, standing on the grass
+          with({500, 50, 600, 100}, level_sky)}},
+        {"particles",
+         400,
+         {},
+         nullptr,
+         {with({165, 280, 195, 330}, warm, 0.5), with({445, 280, 475, 330}, cool, 0.5), // the two fountains
+          with({560, 340, 640, 400}, night, 0.95)}},
         {"picking", 400, {}, "picked triangle 15", {with({316, 196, 324, 204}, cell_white, 1.0)}},
     };
     return cases;

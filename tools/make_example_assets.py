@@ -2,9 +2,11 @@
 """Draws the images of examples/assets/ as uncompressed TGA files.
 
 Every picture is made here from code, so the examples need nothing from
-elsewhere. TGA rows are written bottom row first, as the format's default
-origin says; glint uploads them in file order, so texture coordinate t = 0
-is the bottom of the picture.
+elsewhere. glint uploads TGA rows in file order, so the file's first row is
+texture coordinate t = 0. Pictures for textured shapes are written bottom
+row first (the format's default origin: t = 0 at the bottom). Sprite sheets
+and tile sets are written top row first, because sprites and tiles put the
+texture's first row at the top of their quads.
 
     tools/make_example_assets.py           rewrite the images
     tools/make_example_assets.py --check   fail if a committed image differs
@@ -26,11 +28,14 @@ ATLAS_COLOURS = [
 ]
 
 
-def tga(width, height, pixel):
-    """A 32-bit TGA; pixel(x, y) gives (r, g, b, a) with y = 0 at the bottom."""
-    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 8)
+def tga(width, height, pixel, top_first=False):
+    """A 32-bit TGA; pixel(x, y) gives (r, g, b, a), y counted from the
+    bottom of the picture. With top_first the top row is written first (and
+    the header's descriptor says so)."""
+    descriptor = 8 | (0x20 if top_first else 0)
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, descriptor)
     rows = bytearray()
-    for y in range(height):
+    for y in (reversed(range(height)) if top_first else range(height)):
         for x in range(width):
             r, g, b, a = pixel(x, y)
             rows += bytes((b, g, r, a))
@@ -61,10 +66,52 @@ def star(x, y):
     return (250, 210, 40, 255) if radius <= edge else (0, 0, 0, 255)
 
 
+HERO_FRAME_WIDTH, HERO_FRAME_HEIGHT = 32, 48
+# Where the feet are in each frame of hero.tga: standing, four steps, a jump.
+HERO_STRIDES = [(0, 0), (-6, 5), (-2, 2), (5, -6), (2, -2), (-7, 7)]
+
+
+def hero(x, y):
+    """192 x 48: six 32 x 48 frames of a walker on a transparent ground."""
+    frame, fx = divmod(x, HERO_FRAME_WIDTH)
+    back, front = HERO_STRIDES[frame]
+    clear = (0, 0, 0, 0)
+    if (fx - 16) ** 2 + (y - 38) ** 2 <= 36:
+        return (250, 205, 160, 255)  # head
+    if 9 <= fx < 23 and 20 <= y < 32:
+        return (220, 40, 50, 255)  # shirt
+    for foot in (back, front):  # legs from the hips (y 20) to the ground (y 0)
+        leg_x = 16 + foot * (20 - y) / 20
+        if abs(fx - leg_x) <= 2.5 and 0 <= y < 20:
+            return (40, 60, 170, 255)
+    return clear
+
+
+TILE_PITCH = 34  # 32 pixels of tile, then two that repeat its last column
+
+
+def tiles(x, y):
+    """136 x 32: four 32 x 32 tiles, 34 pixels apart: unused, grass on earth,
+    earth, stone. The two columns after each tile repeat its last one, since
+    tiles are sampled half a pixel to the right of their rectangle."""
+    tile, tx = divmod(x, TILE_PITCH)
+    tx = min(tx, 31)
+    if tile == 0:
+        return (255, 0, 255, 255)  # number 0 is never drawn
+    if tile == 1 and y >= 24:
+        return (70, 180, 60, 255)
+    if tile in (1, 2):
+        return (120, 80, 40, 255) if (tx * 7 + y * 3) % 11 else (90, 60, 30, 255)
+    edge = tx in (0, 31) or y in (0, 31) or (y in (15, 16)) or (tx in (15, 16) and y > 16)
+    return (80, 80, 90, 255) if edge else (150, 150, 160, 255)
+
+
 IMAGES = {
-    "checker.tga": (64, 64, checker),
-    "atlas.tga": (128, 64, atlas),
-    "star.tga": (64, 64, star),
+    "checker.tga": (64, 64, checker, False),
+    "atlas.tga": (128, 64, atlas, False),
+    "star.tga": (64, 64, star, False),
+    "hero.tga": (6 * HERO_FRAME_WIDTH, HERO_FRAME_HEIGHT, hero, True),
+    "tiles.tga": (4 * TILE_PITCH, 32, tiles, True),
 }
 
 
@@ -73,8 +120,8 @@ def main():
     parser.add_argument("--check", action="store_true", help="compare instead of writing")
     arguments = parser.parse_args()
     stale = []
-    for name, (width, height, pixel) in IMAGES.items():
-        data = tga(width, height, pixel)
+    for name, (width, height, pixel, top_first) in IMAGES.items():
+        data = tga(width, height, pixel, top_first)
         path = ASSETS / name
         if arguments.check:
             if not path.exists() or path.read_bytes() != data:
