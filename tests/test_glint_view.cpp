@@ -72,6 +72,29 @@ std::string checker_tga()
     return tga_bytes(image);
 }
 
+// The square from -1 to 1 as a 4 x 4 grid of quads that repeat their
+// corners: 64 "v" lines for 25 points; the 32 triangles come in a scattered
+// order (every fifth one, round and round).
+std::string scattered_grid()
+{
+    std::string text;
+    std::vector<std::string> faces;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const float x = -1 + 0.5f * float(column), y = -1 + 0.5f * float(row);
+            for (auto [dx, dy] : {std::pair{0.0f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0.0f, 0.5f}})
+                text += "v " + std::to_string(x + dx) + " " + std::to_string(y + dy) + " 0\n";
+            const int first = (row * 4 + column) * 4 + 1;
+            faces.push_back("f " + std::to_string(first) + " " + std::to_string(first + 1) + " " +
+                            std::to_string(first + 2) + "\n");
+            faces.push_back("f " + std::to_string(first) + " " + std::to_string(first + 2) + " " +
+                            std::to_string(first + 3) + "\n");
+        }
+    for (size_t i = 0, f = 0; i < faces.size(); ++i, f = (f + 5) % faces.size())
+        text += faces[f];
+    return text;
+}
+
 struct ViewCase {
     const char *name;
     Files files; // model.obj and what it uses
@@ -130,6 +153,12 @@ const std::vector<ViewCase> &view_cases()
           with({300, 150, 360, 260, nullptr}, background,
                0.99),                                              // inside, off the diagonal
           with({380, 280, 420, 320, nullptr}, drawn, 0.01, 0.2)}}, // the diagonal at the middle
+        {"weld_and_sort",
+         {{"model.obj", scattered_grid()}},
+         {"--weld", "0.0001", "--sort", "8"},
+         {"vertices 64, triangles 32", "welded (eps 0.0001, normals' dot product at least 0): 64 -> 25 vertices",
+          "miss ratio, FIFO cache of 8: "},
+         {with(kWhole, grey_of_default_material)}},
         {"wireframe",
          {{"model.obj", kTwoQuads}, {"two.mtl", kTwoMaterials}},
          {"--wireframe"},
@@ -145,7 +174,7 @@ const std::vector<ViewCase> &view_cases()
     return cases;
 }
 
-class ViewerTest : public ::testing::TestWithParam<ViewCase> {
+class ViewerRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -159,6 +188,8 @@ protected:
     }
     TempDir dir_;
 };
+
+class ViewerTest : public ViewerRun, public ::testing::WithParamInterface<ViewCase> {};
 
 TEST_P(ViewerTest, ReportsTheModelAndDrawsItWhereExpected)
 {
@@ -195,7 +226,24 @@ struct BadFile {
     const char *reason;
 };
 
-class ViewerRefusesTest : public ViewerTest {};
+class ViewerRefusesTest : public ViewerRun {};
+
+// The miss ratios printed before and after sorting: after welding, the
+// scattered grid shares its corners, and sorting brings triangles that share
+// them together.
+TEST_F(ViewerRun, SortingLowersTheMissRatioItPrints)
+{
+    dir_.write("model.obj", scattered_grid());
+    const ProgramRun run = view("model.obj", {"--weld", "0.0001", "--sort", "8", "--screenshot", "shot.png"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const size_t at = run.out.find("miss ratio, FIFO cache of 8: ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    float before = 0, after = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + at, "miss ratio, FIFO cache of 8: %f -> %f", &before, &after), 2);
+    EXPECT_GT(before, 1.0f); // scattered: most corners miss
+    EXPECT_LT(after, before);
+    EXPECT_GE(after, 0.5f); // no order does better on a grid
+}
 
 TEST_F(ViewerRefusesTest, FilesThatAreNotModels)
 {
@@ -227,11 +275,19 @@ TEST_F(ViewerRefusesTest, CommandLinesItDoesNotUnderstand)
 {
     dir_.write("model.obj", kTwoQuads);
     for (const std::vector<std::string> &arguments :
-         std::vector<std::vector<std::string>>{{}, {"model.obj", "--frobnicate"}, {"model.obj", "other.obj"}}) {
+         std::vector<std::vector<std::string>>{{"model.obj", "--frobnicate"},
+                                               {"model.obj", "other.obj"},
+                                               {"model.obj", "--weld"},
+                                               {"model.obj", "--weld", "x"},
+                                               {"model.obj", "--weld", "-1"},
+                                               {"model.obj", "--weld", "nan"},
+                                               {"model.obj", "--sort", "0"},
+                                               {"model.obj", "--sort", "2.5"}}) {
         const ProgramRun run = run_program(kViewer, arguments, dir_.path());
         EXPECT_EQ(run.exit_status, 2) << run.err;
-        EXPECT_FALSE(run.err.empty());
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
+    EXPECT_EQ(run_program(kViewer, {}, dir_.path()).exit_status, 2); // no model: the usage
     const ProgramRun help = run_program(kViewer, {"--help"}, dir_.path());
     EXPECT_EQ(help.exit_status, 0);
     EXPECT_THAT(help.out, HasSubstr("usage: glint_view FILE.obj"));

@@ -3,6 +3,10 @@
  *   glint_view FILE.obj [--weld EPS] [--sort QC] [--wireframe] [--normals]
  *              [--screenshot FILE.png]
  *
+ * It prints what the model holds and the miss ratio of a vertex cache of 16
+ * entries (or QC); --weld merges vertices closer than EPS first, --sort
+ * reorders the triangles for a cache of QC entries.
+ *
  * Drag with the left button to orbit, turn the wheel to zoom; W toggles the
  * wireframe, N the normals, R frames the model again, Escape quits. With
  * --screenshot it draws one frame into FILE.png and exits. */
@@ -12,6 +16,7 @@
 #include <SDL2/SDL.h>
 
 #include <limits.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,11 +27,18 @@ typedef struct options {
     const char *model_path;
     const char *screenshot_path;
     int wireframe, normals;
+    float weld_eps; /* negative: no welding */
+    int cache_size, sort;
 } options;
 
 static void print_usage(FILE *stream)
 {
-    fprintf(stream, "usage: glint_view FILE.obj [--wireframe] [--normals] [--screenshot FILE.png]\n"
+    fprintf(stream, "usage: glint_view FILE.obj [--weld EPS] [--sort QC] [--wireframe] [--normals]\n"
+                    "                  [--screenshot FILE.png]\n"
+                    "  --weld EPS          merge vertices whose positions and texture coordinates differ\n"
+                    "                      by less than EPS and whose normals agree\n"
+                    "  --sort QC           order the triangles for a vertex cache of QC entries (the miss\n"
+                    "                      ratio printed is for that cache size, otherwise for 16)\n"
                     "  --wireframe         start with the wireframe shown (key W toggles it)\n"
                     "  --normals           start with the vertex normals shown (key N)\n"
                     "  --screenshot FILE   draw one frame into the PNG file FILE and exit\n"
@@ -34,10 +46,23 @@ static void print_usage(FILE *stream)
                     "R frames the model again, Escape quits.\n");
 }
 
+/* The value after an option: a finite number at least `least`. */
+static int read_number(const char *option, const char *text, double least, double *value)
+{
+    char *end = NULL;
+    *value = text ? strtod(text, &end) : 0;
+    if (!text || end == text || *end != '\0' || !isfinite(*value) || *value < least) {
+        fprintf(stderr, "glint_view: %s needs a number of at least %g, not '%s'\n", option, least, text ? text : "");
+        return 0;
+    }
+    return 1;
+}
+
 /* Returns 0 on success, otherwise the exit status (after a message). */
 static int parse_options(int argc, char **argv, options *parsed)
 {
-    *parsed = (options){0};
+    *parsed = (options){.weld_eps = -1, .cache_size = 16};
+    double number;
     for (int i = 1; i < argc; ++i) {
         const char *argument = argv[i];
         if (strcmp(argument, "--help") == 0 || strcmp(argument, "-h") == 0) {
@@ -47,7 +72,22 @@ static int parse_options(int argc, char **argv, options *parsed)
             parsed->wireframe = 1;
         else if (strcmp(argument, "--normals") == 0)
             parsed->normals = 1;
-        else if (strcmp(argument, "--screenshot") == 0 && i + 1 < argc)
+        else if (strcmp(argument, "--weld") == 0) {
+            if (!read_number(argument, argv[i + 1], 0, &number))
+                return 2;
+            parsed->weld_eps = (float)number;
+            ++i;
+        } else if (strcmp(argument, "--sort") == 0) {
+            if (!read_number(argument, argv[i + 1], 1, &number))
+                return 2;
+            if (number > 1e6 || number != (int)number) {
+                fprintf(stderr, "glint_view: --sort needs a whole cache size from 1 to 1000000\n");
+                return 2;
+            }
+            parsed->cache_size = (int)number;
+            parsed->sort = 1;
+            ++i;
+        } else if (strcmp(argument, "--screenshot") == 0 && i + 1 < argc)
             parsed->screenshot_path = argv[++i];
         else if (argument[0] != '-' && !parsed->model_path)
             parsed->model_path = argument;
@@ -156,6 +196,10 @@ int main(int argc, char **argv)
     }
     SDL_SetWindowTitle(g_window, parsed.model_path);
     t_object3d *model = model_load_and_report(parsed.model_path);
+    if (model && parsed.weld_eps >= 0)
+        model_weld_and_report(model, parsed.weld_eps);
+    if (model)
+        model_sort_and_report(model, parsed.cache_size, parsed.sort);
     const int status = model ? view_model(&parsed, model) : 1;
     object3d_free(model);
     cleanup_engine();

@@ -161,6 +161,42 @@ t_object3d *model_load_and_report(const char *path)
     return model;
 }
 
+/* Vertices of a model without normals hold (0, 0, 0), whose products are 0:
+ * there any normals count as agreeing. */
+static float normal_agreement_for(const t_object3d *model)
+{
+    for (uint64_t i = 0; i < model->vertices.items_count; ++i) {
+        const float *n = ((const t_object3d_vertex *)model->vertices.buffer)[i].normal_vector;
+        if (n[0] != 0 || n[1] != 0 || n[2] != 0)
+            return 0.999f;
+    }
+    return 0;
+}
+
+void model_weld_and_report(t_object3d *model, float eps)
+{
+    const float dot = normal_agreement_for(model);
+    const uint64_t before = model->vertices.items_count;
+    const double start = now_ms();
+    object3d_uniq(model, eps, dot, 0);
+    printf("  welded (eps %g, normals' dot product at least %g): %lu -> %lu vertices in %.2f ms\n", eps, dot,
+           (unsigned long)before, (unsigned long)model->vertices.items_count, now_ms() - start);
+}
+
+void model_sort_and_report(t_object3d *model, int qc, int sort)
+{
+    const float before = object3d_acmr(model, qc);
+    if (!sort) {
+        printf("  miss ratio, FIFO cache of %d: %.3f misses per triangle\n", qc, before);
+        return;
+    }
+    const double start = now_ms();
+    object3d_sort(model, qc);
+    const double sort_ms = now_ms() - start;
+    printf("  miss ratio, FIFO cache of %d: %.3f -> %.3f misses per triangle, sorted in %.2f ms\n", qc, before,
+           object3d_acmr(model, qc), sort_ms);
+}
+
 void model_bounding_sphere(const t_object3d *model, float centre[3], float *radius)
 {
     float bound[6] = {0};

@@ -17,7 +17,9 @@ int model_file_is_readable(const char *path);
 t_object3d *model_load_and_report(const char *path);
 
 /* Welds vertices closer than `eps` (positions and texture coordinates) whose
- * normals agree, and prints the vertex count before and after. */
+ * normals agree (a scalar product of at least 0.999, or any normals when no
+ * vertex of the model has one), and prints the vertex count before and
+ * after. */
 void model_weld_and_report(t_object3d *model, float eps);
 
 /* Prints the miss ratio of a FIFO vertex cache of `qc` entries. When `sort`
