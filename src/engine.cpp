@@ -2,6 +2,7 @@
 
 #include "glutils.h"
 #include "internal/log.hpp"
+#include "internal/model_program.hpp"
 #include "materials.h"
 #include "render_text.h"
 #include "shaders.h"
@@ -219,6 +220,7 @@ uint8_t init_engine(void)
 void cleanup_engine(void)
 {
     if (gl_objects_live) {
+        glint::release_model_program();
         release_plain_program();
         cleanup_texture_stuff();
         cleanup_draw_text();

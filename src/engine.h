@@ -109,7 +109,8 @@ GLINT_API uint8_t init_sdl(int32_t screen_w, int32_t screen_h, const char *windo
  * error. */
 GLINT_API int32_t init_gl(void);
 
-/* Releases everything start-up made, a partial start-up included: the plain
+/* Releases everything start-up made, a partial start-up included (and the
+ * program that glint_model_draw built, if it did): the plain
  * program and its shaders, the textured-shape and text programs, the
  * materials, the four buffers (only when all four exist), the vertex array,
  * the context and the window; then stops SDL2_image, SDL2_ttf and SDL, also

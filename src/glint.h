@@ -9,6 +9,7 @@
 #include "engine.h"
 #include "file_utils.h"
 #include "glint_log.h"
+#include "glint_model.h"
 #include "glint_screenshot.h"
 #include "glint_text.h"
 #include "glutils.h"

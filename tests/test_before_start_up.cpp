@@ -69,6 +69,11 @@ TEST_F(BeforeStartUp, EveryOpenGLEntryPointReportsAndFails)
              return create_default_shaders_from_files_and_create_and_link_program("a.glsl", "b.glsl", &v, &f, &p) == 0;
          }},
         {"init_draw_text", [] { return init_draw_text() == 0; }},
+        {"glint_model_draw",
+         [&] {
+             const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+             return glint_model_draw(object, identity, identity, nullptr) == 0;
+         }},
         {"glint_text_area",
          [] {
              float width = 0, height = 0;
