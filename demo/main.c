@@ -5,8 +5,11 @@
  * demo's own program, under a sky box from a cube map, seen through the
  * first-person camera; the triangle under the mouse is found with the
  * library's ray test and highlighted. A band below shows the 34 named
- * materials of the library's table, and the text overlay reports the frame
- * time, the draw calls and what the model preparation measured.
+ * materials of the library's table; a fountain of sparks rises from the
+ * floor, drawn by a particle program of the demo's own. Along the bottom a
+ * sprite whose animation states come from a state file walks and jumps over
+ * a scrolling tile level read from a level file. The text overlay reports
+ * the frame time, the draw calls and what the model preparation measured.
  *
  * With a display it opens a window and runs until Escape or closing it.
  * With --screenshot (or without a display, where it runs itself under
@@ -15,6 +18,8 @@
 #include <glint/glint.h>
 #include "gl_helpers.h"
 #include "layout.h"
+#include "particles.h"
+#include "scene2d.h"
 #include "scene3d.h"
 #include "stats.h"
 
@@ -179,9 +184,10 @@ static int total_draws(const demo_draws *d)
 static void compose_overlay(overlay *o, float frame_ms, const demo_draws *last, const demo_model_info *info,
                             const demo_pick *pick)
 {
-    snprintf(o->lines[0], sizeof o->lines[0], "glint demo   frame %.1f ms   draw calls %d (3D %d, materials %d, text %d)",
-             frame_ms, total_draws(last), last->sky + last->model + last->highlight + last->particles,
-             last->swatches, last->text);
+    snprintf(o->lines[0], sizeof o->lines[0],
+             "glint demo  frame %.1f ms  draw calls %d: 3D %d, materials %d, 2D %d, text %d", frame_ms,
+             total_draws(last), last->sky + last->model + last->highlight + last->particles, last->swatches,
+             last->background + last->level + last->sprite, last->text);
     snprintf(o->lines[1], sizeof o->lines[1], "model: %d triangles, %d materials, %d texture maps, %d vertices",
              info->triangles, info->materials, info->textures, info->vertices_welded);
     snprintf(o->lines[2], sizeof o->lines[2], "materials band: the 34 of the table, \"%s\" to \"%s\"",
@@ -235,7 +241,19 @@ typedef struct demo {
     demo_draws last_draws;
     demo_pick pick;
     float time, frame_ms;
+    float unstepped; /* time not yet walked by the sprite, which moves per step */
 } demo;
+
+/* Advances everything that moves by `dt` seconds. */
+static void advance(demo *d, float dt)
+{
+    d->time += dt;
+    particles_step(d->time, dt);
+    for (d->unstepped += dt; d->unstepped >= kFixedStep; d->unstepped -= kFixedStep)
+        scene2d_step(kFixedStep);
+}
+
+static float model_angle(const demo *d) { return 0.6f + 0.25f * d->time; }
 
 static void draw_frame(demo *d, int mouse_x, int mouse_y)
 {
@@ -243,9 +261,12 @@ static void draw_frame(demo *d, int mouse_x, int mouse_y)
     glViewport(0, 0, DEMO_WIDTH, DEMO_HEIGHT);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const float model_angle = 0.6f + 0.25f * d->time;
-    scene3d_draw(&d->camera, model_angle, mouse_x, mouse_y, &d->pick, &draws);
+    scene3d_draw(&d->camera, model_angle(d), mouse_x, mouse_y, &d->pick, &draws);
+    float mvp[16];
+    scene3d_model_view_projection(&d->camera, model_angle(d), mvp);
+    particles_draw(mvp, d->time, &draws);
     scene3d_draw_swatches(&draws);
+    scene2d_draw(&draws);
     overlay o;
     compose_overlay(&o, d->frame_ms, &d->last_draws, &d->model, &d->pick);
     draw_overlay(&o, &draws);
@@ -267,11 +288,11 @@ static int run(demo *d, const options *opt)
         previous = now;
         d->frame_ms = d->frame_ms * 0.9f + elapsed * 1000.0f * 0.1f;
         const float dt = opt->frames ? kFixedStep : (elapsed < 0.1f ? elapsed : 0.1f);
-        d->time += dt;
+        advance(d, dt);
         move_camera(&d->camera, dt);
         int mouse_x = in.mouse_x, mouse_y = in.mouse_y;
         if (opt->screenshot_path)
-            scene3d_pedestal_pixel(&d->camera, 0.6f + 0.25f * d->time, &mouse_x, &mouse_y);
+            scene3d_pedestal_pixel(&d->camera, model_angle(d), &mouse_x, &mouse_y);
         draw_frame(d, mouse_x, mouse_y);
         if (opt->screenshot_path && frame + 1 == opt->frames) {
             /* The back buffer, before the swap; the library reports a failure. */
@@ -306,8 +327,11 @@ int main(int argc, char **argv)
     memset(&d, 0, sizeof d);
     init_demo_camera(&d.camera);
     int status = 1;
-    if (scene3d_load(GLINT_DEMO_ASSETS, &d.model))
+    if (scene3d_load(GLINT_DEMO_ASSETS, &d.model) && particles_load(GLINT_DEMO_ASSETS) &&
+        scene2d_load(GLINT_DEMO_ASSETS))
         status = run(&d, &opt);
+    scene2d_free();
+    particles_free();
     scene3d_free();
     cleanup_engine();
     return status;

@@ -222,17 +222,19 @@ static void projection_for(const t_camera *camera, float *projection)
     get_perspective_matrix(projection, camera->fov, (float)DEMO_WIDTH / (float)DEMO_VIEW_HEIGHT, 0.05f, 50.0f);
 }
 
-void scene3d_view_projection(const t_camera *camera, float *view_projection)
-{
-    float projection[16], view[16];
-    projection_for(camera, projection);
-    get_camera_look_at_matrix(view, camera);
-    mult_matrices4x4(view_projection, projection, view);
-}
-
 static void model_matrix(float angle, float *model)
 {
     get_rotation_y_matrix4x4(model, angle);
+}
+
+void scene3d_model_view_projection(const t_camera *camera, float model_angle, float *mvp)
+{
+    float projection[16], view[16], model[16], view_projection[16];
+    projection_for(camera, projection);
+    get_camera_look_at_matrix(view, camera);
+    model_matrix(model_angle, model);
+    mult_matrices4x4(view_projection, projection, view);
+    mult_matrices4x4(mvp, view_projection, model);
 }
 
 static void draw_sky(const t_camera *camera, demo_draws *draws)
@@ -380,12 +382,11 @@ void scene3d_draw(const t_camera *camera, float model_angle, int mouse_x, int mo
     glViewport(vx, vy, vw, vh);
     draw_sky(camera, draws);
 
-    float projection[16], view[16], model[16], modelview[16], mvp[16];
+    float projection[16], view[16], model[16], mvp[16];
     projection_for(camera, projection);
     get_camera_look_at_matrix(view, camera);
     model_matrix(model_angle, model);
-    mult_matrices4x4(modelview, view, model);
-    mult_matrices4x4(mvp, projection, modelview);
+    scene3d_model_view_projection(camera, model_angle, mvp);
 
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -405,10 +406,8 @@ void scene3d_draw(const t_camera *camera, float model_angle, int mouse_x, int mo
 
 void scene3d_pedestal_pixel(const t_camera *camera, float model_angle, int *x, int *y)
 {
-    float view_projection[16], model[16], mvp[16];
-    scene3d_view_projection(camera, view_projection);
-    model_matrix(model_angle, model);
-    mult_matrices4x4(mvp, view_projection, model);
+    float mvp[16];
+    scene3d_model_view_projection(camera, model_angle, mvp);
     const float point[4] = {0.12f, 0.5f, 0.55f, 1}; /* on the front face, z = 0.55 */
     float clip[4];
     transform_vector(clip, mvp, point, 4);

@@ -26,9 +26,9 @@ void scene3d_pedestal_pixel(const t_camera *camera, float model_angle, int *x, i
 /* Draws the 34 materials of the library's table, one lit sphere each. */
 void scene3d_draw_swatches(demo_draws *draws);
 
-/* The view's projection and view matrices for the current camera (for the
- * particles, which share the 3D view). */
-void scene3d_view_projection(const t_camera *camera, float *view_projection);
+/* projection x view x model for the current camera and the model turned by
+ * `model_angle` (row-major), for what moves with the model. */
+void scene3d_model_view_projection(const t_camera *camera, float model_angle, float *mvp);
 
 void scene3d_free(void);
 
