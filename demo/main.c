@@ -32,7 +32,7 @@
 #include <string.h>
 #include <unistd.h>
 
-enum { DEFAULT_FRAMES = 90 };
+enum { DEFAULT_FRAMES = 60 };
 static const float kFixedStep = 1.0f / 60.0f; /* seconds per frame when the frames are counted */
 
 typedef struct options {

@@ -47,10 +47,10 @@ static const char *kSparkFragmentShader =
     "    float alpha = texture(u_sampler, gl_PointCoord).a * life;\n"
     "    if (alpha < 0.02)\n"
     "        discard;\n"
-    "    fragment = vec4(colour, alpha);\n"
+    "    fragment = vec4(colour, alpha * 0.7);\n"
     "}\n";
 
-enum { kCapacity = 2400, kSparksPerSecond = 1200 };
+enum { kCapacity = 2400, kSparksPerSecond = 700 };
 
 static struct {
     GLuint program;
@@ -69,7 +69,7 @@ int particles_load(const char *assets)
     fountain.system = particle_system_create(kCapacity);
     /* On the floor's front right corner, upwards, within 0.5 rad, 1 to 1.6
      * times the base speed, orange. */
-    fountain.emitter = particle_emiter_create(1.25f, 0.0f, 1.25f, 0.0f, 2.4f, 0.0f, 1.0f, 0.55f, 0.15f, 0.5f, 0.6f);
+    fountain.emitter = particle_emiter_create(1.25f, 0.0f, 1.25f, 0.0f, 2.4f, 0.0f, 1.0f, 0.45f, 0.1f, 0.5f, 0.6f);
     if (!fountain.spark || !fountain.spark->texture || !fountain.program || !fountain.system || !fountain.emitter) {
         printf("could not set up the particles (%s)\n", path);
         return 0;

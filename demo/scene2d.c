@@ -34,6 +34,9 @@ static const float kFallLimit = -6.0f;
 /* The sprite stays between these x (world units from the strip's left
  * edge) while the level scrolls under it. */
 static const float kScrollLeft = 150.0f, kScrollRight = 270.0f;
+/* Where the sprite starts, in level x: a second later (where the screenshot
+ * is taken) it walks on flat ground between the floating blocks. */
+static const float kStartX = 300.0f;
 
 static struct {
     t_texturemap *tiles, *hero_sheet;
@@ -133,7 +136,7 @@ int scene2d_load(const char *assets)
         printf("could not load %s\n", path);
         return 0;
     }
-    strip.hero = create_sprite2d_with_texturemap(60, screen_top - 2 * cell_height(), 0, strip.hero_sheet);
+    strip.hero = create_sprite2d_with_texturemap(kStartX, screen_top - 2 * cell_height(), 0, strip.hero_sheet);
     if (!strip.hero)
         return 0;
     asset_path(path, sizeof path, assets, "hero.states");
@@ -185,7 +188,7 @@ static void stand_or_fall(void)
     }
     if (feet < view_bottom() - 40) { /* fell through a gap: back onto the level's start */
         strip.scroll = 0;
-        hero->x = 60;
+        hero->x = kStartX;
         hero->y = screen_top - cell_height();
         hero->vy = 0;
     }
