@@ -188,10 +188,12 @@ static void compose_overlay(overlay *o, float frame_ms, const demo_draws *last, 
              "glint demo  frame %.1f ms  draw calls %d: 3D %d, materials %d, 2D %d, text %d", frame_ms,
              total_draws(last), last->sky + last->model + last->highlight + last->particles, last->swatches,
              last->background + last->level + last->sprite, last->text);
-    snprintf(o->lines[1], sizeof o->lines[1], "model: %d triangles, %d materials, %d texture maps, %d vertices",
-             info->triangles, info->materials, info->textures, info->vertices_welded);
-    snprintf(o->lines[2], sizeof o->lines[2], "materials band: the 34 of the table, \"%s\" to \"%s\"",
-             materials[0] ? materials[0]->name : "", materials[33] ? materials[33]->name : "");
+    snprintf(o->lines[1], sizeof o->lines[1],
+             "model: %d triangles, %d materials, %d texture maps; welded %d -> %d vertices", info->triangles,
+             info->materials, info->textures, info->vertices_loaded, info->vertices_welded);
+    snprintf(o->lines[2], sizeof o->lines[2],
+             "vertex cache of %d: %.2f misses per triangle as loaded, %.2f welded, %.2f sorted", DEMO_CACHE_SIZE,
+             info->miss_ratio_loaded, info->miss_ratio_welded, info->miss_ratio_sorted);
     if (pick->material)
         snprintf(o->lines[3], sizeof o->lines[3], "picked: triangle %d of \"%s\"", pick->polygon, pick->material);
     else

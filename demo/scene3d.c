@@ -136,13 +136,29 @@ static void describe_model(demo_model_info *info)
     const t_object3d_surface *surfaces = m->surfaces.buffer;
     for (uint64_t s = 0; s < m->surfaces.items_count; s++)
         info->triangles += (int)surfaces[s].polygons.items_count;
-    info->vertices_loaded = info->vertices_welded = (int)m->vertices.items_count;
     float bound[6] = {0};
     object3d_get_bound(m, bound);
-    printf("showpiece.obj: %d vertices, %d triangles, %d surfaces, %d materials, %d texture maps, "
+    printf("showpiece.obj: %d vertices (%d welded), %d triangles, %d surfaces, %d materials, %d texture maps, "
            "bounds (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f)\n",
-           info->vertices_loaded, info->triangles, (int)m->surfaces.items_count, info->materials,
+           info->vertices_loaded, info->vertices_welded, info->triangles, (int)m->surfaces.items_count, info->materials,
            info->textures, bound[0], bound[1], bound[2], bound[3], bound[4], bound[5]);
+}
+
+/* The file repeats the vertices along its patches' borders and lists its
+ * triangles in no useful order: weld the repeats, then order the triangles
+ * for the vertex cache, before the first drawing uploads the lists. */
+static void prepare_model(demo_model_info *info)
+{
+    t_object3d *m = scene.model;
+    info->vertices_loaded = (int)m->vertices.items_count;
+    info->miss_ratio_loaded = object3d_acmr(m, DEMO_CACHE_SIZE);
+    object3d_uniq(m, 1e-4f, 0.999f, 0);
+    info->vertices_welded = (int)m->vertices.items_count;
+    info->miss_ratio_welded = object3d_acmr(m, DEMO_CACHE_SIZE);
+    object3d_sort(m, DEMO_CACHE_SIZE);
+    info->miss_ratio_sorted = object3d_acmr(m, DEMO_CACHE_SIZE);
+    printf("vertex cache of %d entries: %.3f misses per triangle as loaded, %.3f welded, %.3f sorted\n",
+           DEMO_CACHE_SIZE, info->miss_ratio_loaded, info->miss_ratio_welded, info->miss_ratio_sorted);
 }
 
 static t_object3d *load_model(const char *assets, const char *name)
@@ -202,6 +218,7 @@ int scene3d_load(const char *assets, demo_model_info *info)
         return 0;
     scene.has_kd_map = glGetUniformLocation(scene.lit, "has_kd_map");
     scene.has_kn_map = glGetUniformLocation(scene.lit, "has_kn_map");
+    prepare_model(info);
     describe_model(info);
     connect_to_lit_program(scene.model, 1);
     connect_to_lit_program(scene.swatch, 0);

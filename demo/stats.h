@@ -10,7 +10,9 @@ typedef struct demo_draws {
 typedef struct demo_model_info {
     int materials, textures, triangles;
     int vertices_loaded, vertices_welded;
-    float miss_ratio_loaded, miss_ratio_sorted; /* misses per triangle, cache of DEMO_CACHE_SIZE */
+    /* Misses per triangle of a cache of DEMO_CACHE_SIZE entries, in the
+     * file's order, after welding, after sorting. */
+    float miss_ratio_loaded, miss_ratio_welded, miss_ratio_sorted;
 } demo_model_info;
 
 /* The picked triangle: its material's name and its index within the

@@ -169,10 +169,12 @@ TEST_F(DemoScreenshot, CentralEuropeanLineIsDrawnGlyphByGlyph)
 
 TEST_F(DemoScreenshot, OverlayLinesAreWritten)
 {
-    // The first line is yellow, the pick line magenta, each in its own row.
+    // Every line has its text; the first is yellow, the pick line magenta.
     const auto line = [](int index) {
         return Rect{DEMO_TEXT_LEFT, DEMO_HEIGHT - DEMO_TEXT_TOP - index * DEMO_TEXT_LINE, 600, 16};
     };
+    for (int i = 0; i < DEMO_TEXT_LINES; i++)
+        EXPECT_GT(count(line(i), [](Rgb c) { return c.r + c.g + c.b > 450 || magenta(c); }), 250) << "line " << i;
     EXPECT_GT(count(line(0), [](Rgb c) { return c.r > 200 && c.g > 160 && c.b < 110; }), 300);
     EXPECT_GT(count(line(3), magenta), 120);
 }
