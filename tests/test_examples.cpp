@@ -38,6 +38,13 @@ bool level_sky(Rgba c) { return near_colour(c, {140, 191, 242, 255}, 6); }
 bool warm(Rgba c) { return c.r > 60 && c.r > c.b + 40; }
 bool cool(Rgba c) { return c.b > 60 && c.b > c.r + 40; }
 bool night(Rgba c) { return c.r < 20 && c.g < 20 && c.b < 30; }
+bool roof(Rgba c) { return mostly_red(c); }
+bool lawn(Rgba c) { return mostly_green(c); }
+bool wall_orange(Rgba c) { return c.r > c.b + 40; }
+bool wall_teal(Rgba c) { return c.b > c.r + 40 && c.g > c.r + 40; }
+bool lit_grey(Rgba c) { return near_colour(c, {204, 204, 204, 255}, 30); }
+bool model_sky(Rgba c) { return near_colour(c, {153, 191, 230, 255}, 6); }
+bool dark_background(Rgba c) { return near_colour(c, {26, 26, 31, 255}, 4); }
 bool blend_of_star_and_checker(Rgba c) { return !star_yellow(c) && !checker(c) && c.r > 100; }
 
 struct ExampleCase {
@@ -79,6 +86,18 @@ const std::vector<ExampleCase> &example_cases()
           with({310, 145, 330, 165}, star_yellow),
           with({515, 145, 535, 165}, blend_of_star_and_checker), // keyed and half transparent
           with({90, 305, 130, 345}, checker)}},                  // the indexed hexagon
+        {"model",
+         400,
+         {},
+         "house.obj: 34 vertices, 3 surfaces, 3 materials",
+         {with({260, 95, 320, 125}, roof), with({60, 300, 200, 340}, lawn), // lit from the upper left
+          with({300, 200, 420, 280}, wall_orange, 0.25, 0.75), with({300, 200, 420, 280}, wall_teal, 0.25, 0.75),
+          with({500, 20, 620, 80}, model_sky)}},
+        {"weld_and_sort",
+         400,
+         {},
+         "vertices: 1584 -> 266\nmisses per triangle: 3.000 -> 0.9",
+         {with({300, 180, 340, 220}, lit_grey), with({560, 300, 640, 400}, dark_background)}},
         {"matrix_stack",
          400,
          {},

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the images of examples/assets/ as uncompressed TGA files.
+"""Makes the images and models of examples/assets/.
 
 Every picture is made here from code, so the examples need nothing from
 elsewhere. glint uploads TGA rows in file order, so the file's first row is
@@ -8,13 +8,18 @@ row first (the format's default origin: t = 0 at the bottom). Sprite sheets
 and tile sets are written top row first, because sprites and tiles put the
 texture's first row at the top of their quads.
 
-    tools/make_example_assets.py           rewrite the images
-    tools/make_example_assets.py --check   fail if a committed image differs
+The models are OBJ files: house.obj (three materials, one with a texture
+map, in house.mtl) and soup.obj (a sphere whose triangles each repeat their
+corners, in a shuffled order, to weld and sort).
+
+    tools/make_example_assets.py           rewrite the files
+    tools/make_example_assets.py --check   fail if a committed file differs
 """
 
 import argparse
 import math
 import pathlib
+import random
 import struct
 import sys
 
@@ -106,6 +111,61 @@ def tiles(x, y):
     return (80, 80, 90, 255) if edge else (150, 150, 160, 255)
 
 
+def obj_number(value):
+    """Six decimals, and no negative zero, so equal points print alike."""
+    text = "%.6f" % value
+    return "0.000000" if text == "-0.000000" else text
+
+
+def house():
+    """A box with the checker on its walls, a red roof and a green lawn."""
+    lines = ["# A house: walls with a texture map, a roof, a lawn.", "mtllib house.mtl"]
+    corners = [(x, y, z) for y in (0, 1.2) for z in (1, -1) for x in (-1, 1)]
+    lines += ["v %s %s %s" % tuple(map(obj_number, c)) for c in corners]  # 1-8
+    lines += ["v 0 2 1", "v 0 2 -1"]  # 9, 10: the ridge
+    lines += ["v -3 0 3", "v 3 0 3", "v 3 0 -3", "v -3 0 -3"]  # 11-14: the lawn
+    lines += ["vt 0 0", "vt 2 0", "vt 2 1", "vt 0 1"]
+    lines += ["vn 0 0 1", "vn 1 0 0", "vn 0 0 -1", "vn -1 0 0", "vn 0 1 0"]
+    slope = 1 / math.sqrt(1 + 0.8 ** 2)
+    lines += ["vn %s %s 0" % (obj_number(0.8 * slope), obj_number(slope)),
+              "vn %s %s 0" % (obj_number(-0.8 * slope), obj_number(slope))]  # 6, 7: roof sides
+    lines += ["usemtl walls",
+              "f 1/1/1 2/2/1 6/3/1 5/4/1", "f 2/1/2 4/2/2 8/3/2 6/4/2",
+              "f 4/1/3 3/2/3 7/3/3 8/4/3", "f 3/1/4 1/2/4 5/3/4 7/4/4"]
+    lines += ["usemtl roof", "f 6//6 8//6 10//6 9//6", "f 7//7 5//7 9//7 10//7",
+              "f 5//1 6//1 9//1", "f 8//3 7//3 10//3"]
+    lines += ["usemtl lawn", "f 11//5 12//5 13//5 14//5"]
+    mtl = ["# The house's materials.", "newmtl walls", "Kd 1 1 1", "map_Kd checker.tga",
+           "newmtl roof", "Kd 0.8 0.15 0.1", "newmtl lawn", "Kd 0.25 0.6 0.2"]
+    return "\n".join(lines) + "\n", "\n".join(mtl) + "\n"
+
+
+def soup():
+    """A unit sphere of 12 bands and 24 sectors, every triangle with corners
+    of its own (positions and smooth normals), triangles shuffled."""
+    def point(band, sector):
+        polar, azimuth = math.pi * band / 12, 2 * math.pi * (sector % 24) / 24
+        return (math.sin(polar) * math.cos(azimuth), math.cos(polar), math.sin(polar) * math.sin(azimuth))
+    triangles = []
+    for band in range(12):
+        for sector in range(24):
+            a, b = point(band, sector), point(band, sector + 1)
+            c, d = point(band + 1, sector), point(band + 1, sector + 1)
+            if band > 0:
+                triangles.append((a, c, b))
+            if band < 11:
+                triangles.append((b, c, d))
+    random.Random(14).shuffle(triangles)
+    lines = ["# A sphere as a triangle soup: %d triangles, each with three corners of its own." % len(triangles)]
+    for triangle in triangles:
+        for p in triangle:
+            lines.append("v %s %s %s" % tuple(map(obj_number, p)))
+            lines.append("vn %s %s %s" % tuple(map(obj_number, p)))
+    for t in range(len(triangles)):
+        lines.append("f %d//%d %d//%d %d//%d" % tuple(3 * t + k // 2 + 1 for k in range(6)))
+    return "\n".join(lines) + "\n"
+
+
 IMAGES = {
     "checker.tga": (64, 64, checker, False),
     "atlas.tga": (128, 64, atlas, False),
@@ -115,13 +175,22 @@ IMAGES = {
 }
 
 
+def files():
+    """Every file's name and bytes."""
+    result = {name: tga(width, height, pixel, top_first) for name, (width, height, pixel, top_first) in IMAGES.items()}
+    house_obj, house_mtl = house()
+    result["house.obj"] = house_obj.encode()
+    result["house.mtl"] = house_mtl.encode()
+    result["soup.obj"] = soup().encode()
+    return result
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--check", action="store_true", help="compare instead of writing")
     arguments = parser.parse_args()
     stale = []
-    for name, (width, height, pixel, top_first) in IMAGES.items():
-        data = tga(width, height, pixel, top_first)
+    for name, data in files().items():
         path = ASSETS / name
         if arguments.check:
             if not path.exists() or path.read_bytes() != data:
