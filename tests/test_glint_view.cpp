@@ -27,7 +27,9 @@ bool background(Rgba c) { return near_colour(c, kBackground, 4); }
 bool drawn(Rgba c) { return !background(c); }
 bool yellow(Rgba c) { return c.r > 200 && c.g > 170 && c.b < 80; }
 bool magenta(Rgba c) { return c.r > 150 && c.b > 150 && c.g < 80; }
-bool grey_of_default_material(Rgba c) { return near_colour(c, {204, 204, 204, 255}, 8); }
+// The default material's 0.8 grey on a face turned to the viewer, lit by the
+// viewer's light from over the left shoulder.
+bool lit_default_grey(Rgba c) { return near_colour(c, {187, 187, 187, 255}, 8); }
 
 // The quads below span x and y from -1 to 1; the framing puts them in the
 // window's middle, about 370 pixels wide: these boxes lie well inside.
@@ -142,8 +144,9 @@ const std::vector<ViewCase> &view_cases()
         {"missing_material_file",
          {{"model.obj", std::string("mtllib absent.mtl\n") + kUnitQuad + "usemtl any\nf 1 2 3 4\n"}},
          {},
-         {"materials 1 (1 without a definition)", "missing material file: ./absent.mtl"},
-         {with(kWhole, grey_of_default_material)}},
+         {"materials 1 (1 without a definition)", "missing material file: ./absent.mtl",
+          "normals: none in the file, computed from the faces"},
+         {with(kWhole, lit_default_grey)}},
         {"polylines",
          // The outline of the quad and one diagonal, as two polylines.
          {{"model.obj", std::string(kUnitQuad) + "l 1 2 3 4 1\nl -4 -2\n"}},
@@ -158,7 +161,7 @@ const std::vector<ViewCase> &view_cases()
          {"--weld", "0.0001", "--sort", "8"},
          {"vertices 64, triangles 32", "welded (eps 0.0001, normals' dot product at least 0): 64 -> 25 vertices",
           "miss ratio, FIFO cache of 8: "},
-         {with(kWhole, grey_of_default_material)}},
+         {with(kWhole, lit_default_grey)}},
         {"wireframe",
          {{"model.obj", kTwoQuads}, {"two.mtl", kTwoMaterials}},
          {"--wireframe"},
@@ -169,7 +172,7 @@ const std::vector<ViewCase> &view_cases()
          {{"model.obj", std::string(kUnitQuad) + "vn 0.6 0 0.8\nf 1//1 2//1 3//1 4//1\n"}},
          {"--normals"},
          {},
-         {with({150, 100, 650, 500, nullptr}, yellow, 0.0001, 0.05), with(kWhole, grey_of_default_material, 0, 0)}},
+         {with({150, 100, 650, 500, nullptr}, yellow, 0.0001, 0.05), with(kWhole, lit_default_grey, 0, 0)}},
     };
     return cases;
 }

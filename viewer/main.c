@@ -198,8 +198,10 @@ int main(int argc, char **argv)
     t_object3d *model = model_load_and_report(parsed.model_path);
     if (model && parsed.weld_eps >= 0)
         model_weld_and_report(model, parsed.weld_eps);
-    if (model)
+    if (model) { /* after welding, so that welded corners share a smooth normal */
+        model_complete_normals(model);
         model_sort_and_report(model, parsed.cache_size, parsed.sort);
+    }
     const int status = model ? view_model(&parsed, model) : 1;
     object3d_free(model);
     cleanup_engine();

@@ -161,26 +161,37 @@ t_object3d *model_load_and_report(const char *path)
     return model;
 }
 
-/* Vertices of a model without normals hold (0, 0, 0), whose products are 0:
- * there any normals count as agreeing. */
-static float normal_agreement_for(const t_object3d *model)
+static int has_normals(const t_object3d *model)
 {
     for (uint64_t i = 0; i < model->vertices.items_count; ++i) {
         const float *n = ((const t_object3d_vertex *)model->vertices.buffer)[i].normal_vector;
         if (n[0] != 0 || n[1] != 0 || n[2] != 0)
-            return 0.999f;
+            return 1;
     }
     return 0;
 }
 
 void model_weld_and_report(t_object3d *model, float eps)
 {
-    const float dot = normal_agreement_for(model);
+    /* Vertices of a model without normals hold (0, 0, 0), whose products are
+     * 0: there any normals count as agreeing. */
+    const float dot = has_normals(model) ? 0.999f : 0;
     const uint64_t before = model->vertices.items_count;
     const double start = now_ms();
     object3d_uniq(model, eps, dot, 0);
     printf("  welded (eps %g, normals' dot product at least %g): %lu -> %lu vertices in %.2f ms\n", eps, dot,
            (unsigned long)before, (unsigned long)model->vertices.items_count, now_ms() - start);
+}
+
+void model_complete_normals(t_object3d *model)
+{
+    uint64_t triangles, lines;
+    count_primitives(model, &triangles, &lines);
+    if (triangles == 0 || has_normals(model))
+        return;
+    object3d_calculate_normals(model);
+    object3d_proc(model); /* normalises them (and recomputes the tangents) */
+    printf("  normals: none in the file, computed from the faces\n");
 }
 
 void model_sort_and_report(t_object3d *model, int qc, int sort)

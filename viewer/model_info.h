@@ -22,6 +22,10 @@ t_object3d *model_load_and_report(const char *path);
  * after. */
 void model_weld_and_report(t_object3d *model, float eps);
 
+/* A model whose file gives no normals (and no smoothing groups) would show
+ * unlit: it gets normals computed from its faces, and a line saying so. */
+void model_complete_normals(t_object3d *model);
+
 /* Prints the miss ratio of a FIFO vertex cache of `qc` entries. When `sort`
  * is set, sorts the triangles for that cache first and prints the ratio
  * before and after. */
