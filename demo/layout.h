@@ -37,11 +37,8 @@ enum {
     DEMO_TEXT_BOTTOM = 10
 };
 
-/* "Zażółć gęślą jaźń · Příliš žluťoučký kůň úpěl ďábelské ódy · Árvíztűrő"
- * in code page 1250, the font's encoding. */
-#define DEMO_CENTRAL_EUROPEAN_LINE                                                                                 \
-    "Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1 \xb7 P\xf8\xedli\x9a \x9elu\x9dou\xe8k\xfd k\xf9\xf2 \xfap\xecl \xef\xe1"       \
-    "belsk\xe9 \xf3"                                                                                              \
-    "dy \xb7 \xc1rv\xedzt\xfbr\xf5"
+/* The overlay's Central European line, as UTF-8 (drawn through
+ * glint_utf8_to_cp1250, since the font is code page 1250). */
+#define DEMO_CENTRAL_EUROPEAN_LINE "Zażółć gęślą jaźń · Příliš žluťoučký kůň úpěl ďábelské ódy · Árvíztűrő"
 
 #endif

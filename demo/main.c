@@ -40,9 +40,9 @@ typedef struct options {
     const char *screenshot_path; /* PNG of the last frame, or null */
 } options;
 
-static void print_usage(const char *program)
+static void print_usage(FILE *out, const char *program)
 {
-    printf("usage: %s [--frames N] [--screenshot FILE.png] [--help]\n"
+    fprintf(out, "usage: %s [--frames N] [--screenshot FILE.png] [--help]\n"
            "  (no option)          a window; Escape or closing it ends the demo\n"
            "  --frames N           render N frames and end (a fixed time step of 1/60 s)\n"
            "  --screenshot FILE    write the last frame as PNG and print its path\n"
@@ -173,6 +173,7 @@ static int drawn_glyphs(const char *text)
 
 typedef struct overlay {
     char lines[DEMO_TEXT_LINES][160];
+    char central_european[128]; /* code page 1250 */
 } overlay;
 
 static int total_draws(const demo_draws *d)
@@ -199,6 +200,7 @@ static void compose_overlay(overlay *o, float frame_ms, const demo_draws *last, 
     else
         snprintf(o->lines[3], sizeof o->lines[3], "picked: nothing under the mouse");
     snprintf(o->lines[4], sizeof o->lines[4], "W A S D move, drag to turn, wheel zooms, Esc quits");
+    glint_utf8_to_cp1250(o->central_european, sizeof o->central_european, DEMO_CENTRAL_EUROPEAN_LINE);
 }
 
 static void draw_panel(int x, int y, int width, int height)
@@ -215,11 +217,17 @@ static void draw_panel(int x, int y, int width, int height)
     glDisable(GL_BLEND);
 }
 
+/* At size 14 in the text viewports one text unit is one pixel. */
+static int panel_width(const char *text) { return DEMO_TEXT_LEFT * 2 + (int)glint_text_width(text, 14); }
+
 static void draw_overlay(const overlay *o, demo_draws *draws)
 {
     glDisable(GL_DEPTH_TEST);
     const int panel_height = DEMO_TEXT_TOP + (DEMO_TEXT_LINES - 1) * DEMO_TEXT_LINE + 10;
-    draw_panel(0, DEMO_HEIGHT - panel_height, DEMO_WIDTH, panel_height);
+    int width = 0;
+    for (int i = 0; i < DEMO_TEXT_LINES; i++)
+        width = panel_width(o->lines[i]) > width ? panel_width(o->lines[i]) : width;
+    draw_panel(0, DEMO_HEIGHT - panel_height, width, panel_height);
     static const float colours[DEMO_TEXT_LINES][3] = {
         {1, 0.85f, 0.2f}, {0.85f, 0.95f, 1}, {0.85f, 0.95f, 1}, {1, 0.3f, 0.9f}, {0.7f, 0.7f, 0.7f}};
     glViewport(0, DEMO_HEIGHT - DEMO_TEXT_VIEWPORT, DEMO_WIDTH, DEMO_TEXT_VIEWPORT);
@@ -228,10 +236,10 @@ static void draw_overlay(const overlay *o, demo_draws *draws)
         draw_text(DEMO_TEXT_LEFT, y, o->lines[i], 14, colours[i][0], colours[i][1], colours[i][2], 1);
         draws->text += drawn_glyphs(o->lines[i]);
     }
-    draw_panel(0, DEMO_VIEW_Y, DEMO_WIDTH, DEMO_TEXT_BOTTOM + 22);
+    draw_panel(0, DEMO_VIEW_Y, panel_width(o->central_european), DEMO_TEXT_BOTTOM + 22);
     glViewport(0, DEMO_VIEW_Y, DEMO_WIDTH, DEMO_TEXT_VIEWPORT);
-    draw_text(DEMO_TEXT_LEFT, DEMO_TEXT_BOTTOM, DEMO_CENTRAL_EUROPEAN_LINE, 14, 1, 1, 1, 1);
-    draws->text += drawn_glyphs(DEMO_CENTRAL_EUROPEAN_LINE);
+    draw_text(DEMO_TEXT_LEFT, DEMO_TEXT_BOTTOM, o->central_european, 14, 1, 1, 1, 1);
+    draws->text += drawn_glyphs(o->central_european);
     glEnable(GL_DEPTH_TEST);
 }
 
@@ -313,7 +321,7 @@ int main(int argc, char **argv)
     options opt;
     const int parsed = parse_options(argc, argv, &opt);
     if (parsed) {
-        print_usage(argv[0]);
+        print_usage(parsed == 1 ? stdout : stderr, argv[0]);
         return parsed == 1 ? 0 : 2;
     }
     if (!getenv("DISPLAY")) {

@@ -151,7 +151,9 @@ TEST_F(DemoScreenshot, SpriteWalksOnTheLevel)
 // exactly when its glyph has lit pixels, and about as many.
 TEST_F(DemoScreenshot, CentralEuropeanLineIsDrawnGlyphByGlyph)
 {
-    const auto *text = reinterpret_cast<const unsigned char *>(DEMO_CENTRAL_EUROPEAN_LINE);
+    char cp1250[128];
+    ASSERT_GT(glint_utf8_to_cp1250(cp1250, sizeof cp1250, DEMO_CENTRAL_EUROPEAN_LINE), 0);
+    const auto *text = reinterpret_cast<const unsigned char *>(cp1250);
     const int baseline = DEMO_VIEW_Y + DEMO_TEXT_BOTTOM;
     for (size_t i = 0; text[i]; i++) {
         int lit = 0;
