@@ -118,8 +118,9 @@ private:
 
     bool read_map_size(const char *value)
     {
-        unsigned width, height;
-        if (sscanf(value, "%u %u", &width, &height) != 2)
+        // Read as "%u %u" into the sizes: a lone width keeps the height.
+        unsigned width = platform_.map_size_in_tiles_width, height = platform_.map_size_in_tiles_height;
+        if (sscanf(value, "%u %u", &width, &height) < 1)
             return true;
         drop_map(platform_);
         const uint64_t cells = uint64_t(width) * height;

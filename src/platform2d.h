@@ -55,8 +55,9 @@ typedef struct t_platform2d {
  *                           lines are ignored and no tile is drawn or
  *                           measured.
  *   "level_size_in_reals:" %f %f  level_size_in_reals_width and _height.
- *   "map_size_in_tiles:" %u %u  map columns and rows; both non-zero make a
- *                           new cleared tile array. A map of more than
+ *   "map_size_in_tiles:" %u %u  map columns and rows (a lone number sets
+ *                           the columns and keeps the rows); both non-zero
+ *                           make a new cleared tile array. A map of more than
  *                           2^24 cells is refused: reading stops there and
  *                           the platform has no map.
  *   "TILE_NUMBER:" %u       for a number below tile_types_count, the next

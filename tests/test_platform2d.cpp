@@ -239,6 +239,17 @@ TEST_F(Platform2d, MapSizesThatOverflowOrAreAbsurdAreRefused)
     EXPECT_EQ(empty->level_size_in_reals_width, 1);
 }
 
+TEST_F(Platform2d, LoneMapWidthIsReadAndKeepsTheHeight)
+{
+    Platform level = load("map_size_in_tiles: 3 2\nmap_size_in_tiles: 2\nBEGIN_MAP\n1 2\n3 4\n");
+    EXPECT_EQ(level->map_size_in_tiles_width, 2u);
+    EXPECT_EQ(level->map_size_in_tiles_height, 2u);
+    EXPECT_THAT(tiles(*level), ElementsAreArray({1u, 2u, 3u, 4u}));
+    Platform alone = load("map_size_in_tiles: 5\n");
+    EXPECT_EQ(alone->map_size_in_tiles_width, 5u);
+    EXPECT_EQ(alone->tiles, nullptr);
+}
+
 TEST_F(Platform2d, MissingFileGivesAnEmptyPlatform)
 {
     for (const char *name : {"absent.txt", static_cast<const char *>(nullptr)}) {
