@@ -124,8 +124,9 @@ GLINT_API uint8_t sprite_can_move_down(const t_sprite2d *sprite);
  * step horizontally and one vertically (motion does not scale with dt).
  * When the accumulated time exceeds frame_duration_time it restarts at 0 and
  * the frame advances by one (at most one per call); past the last frame in
- * use it goes back to 0 when the state loops, else stays on the last. A
- * state without frames keeps its frame. */
+ * use it goes back to 0 when the state loops, else stays on the last; from
+ * a negative frame index it goes to frame 0. A state without frames keeps
+ * its frame. */
 GLINT_API void sprite_update(t_sprite2d *sprite, float dt);
 
 /* Draws the current frame through render_texture_on_shape (projection_matrix
