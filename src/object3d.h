@@ -321,13 +321,14 @@ GLINT_API void object3d_uniq(t_object3d *object, float eps, float dot, int32_t v
  * is the one sharing a vertex with the last `qc` vertices that entered the
  * cache that scores highest (corners in the cache count the more the more
  * recently they entered, minus the remaining uses of all three corners; the
- * first one found wins ties, and a score below 0 leaves the polygon in turn).
+ * first one found wins ties; when none scores 0 or more, the polygon that
+ * stands next in the list comes next).
  * The cache state and its ring carry over from one surface to the next, but
  * every surface starts with no vertex counted as cached. Costs about
  * polygons x `qc` x vertex valence. Keeps the GPU copies. Does nothing when
  * `qc` is below 1, when a polygon names a vertex beyond the list, or when
- * its scratch memory (about 16 bytes per vertex, 28 per polygon of the
- * largest surface and 4 per ring slot) cannot be had. */
+ * its scratch memory (16 bytes per vertex, 56 per polygon of the largest
+ * surface, 4 per ring slot) cannot be had. */
 GLINT_API void object3d_sort(t_object3d *object, int32_t qc);
 
 /* Cache misses per polygon of the current order under the cache model of
