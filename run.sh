@@ -21,7 +21,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev python3
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libglew-dev libglu1-mesa-dev
     libgl1-mesa-dri libgl-dev mesa-utils xvfb xauth
-    libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libmeshoptimizer-dev
     xfonts-efont-unicode valgrind
 )
 

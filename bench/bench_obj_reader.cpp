@@ -17,6 +17,7 @@
 // reports the growth of VmHWM over its starting VmRSS.
 
 #include "object3d.h"
+#include "paired_timing.h"
 
 #include <benchmark/benchmark.h>
 #include <tiny_obj_loader.h>
@@ -194,20 +195,6 @@ void run(benchmark::State &state, const std::string &model, bool glint)
         tinyobj_seconds()[model] = seconds;
     else if (tinyobj_seconds().count(model))
         state.counters["x_tinyobj"] = tinyobj_seconds()[model] / seconds;
-}
-
-template <class Load> double seconds_taken(Load load)
-{
-    auto start = std::chrono::steady_clock::now();
-    load();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // Both readers in turn on the same file, every load timed on its own, so that
