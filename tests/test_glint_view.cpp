@@ -151,7 +151,7 @@ const std::vector<ViewCase> &view_cases()
          // The outline of the quad and one diagonal, as two polylines.
          {{"model.obj", std::string(kUnitQuad) + "l 1 2 3 4 1\nl -4 -2\n"}},
          {},
-         {"vertices 4, triangles 0, lines 5"},
+         {"vertices 4, triangles 0, lines 5", "miss ratio: no triangles to sort"},
          {with({200, 100, 240, 500, nullptr}, drawn, 0.002, 0.1), // the left edge
           with({300, 150, 360, 260, nullptr}, background,
                0.99),                                              // inside, off the diagonal

@@ -196,6 +196,12 @@ void model_complete_normals(t_object3d *model)
 
 void model_sort_and_report(t_object3d *model, int qc, int sort)
 {
+    uint64_t triangles, lines;
+    count_primitives(model, &triangles, &lines);
+    if (triangles == 0) {
+        printf("  miss ratio: no triangles to sort\n");
+        return;
+    }
     const float before = object3d_acmr(model, qc);
     if (!sort) {
         printf("  miss ratio, FIFO cache of %d: %.3f misses per triangle\n", qc, before);

@@ -28,7 +28,7 @@ void model_complete_normals(t_object3d *model);
 
 /* Prints the miss ratio of a FIFO vertex cache of `qc` entries. When `sort`
  * is set, sorts the triangles for that cache first and prints the ratio
- * before and after. */
+ * before and after. A model without triangles has no ratio: a line says so. */
 void model_sort_and_report(t_object3d *model, int qc, int sort);
 
 /* The centre and the radius of the bounding sphere of the box given by
