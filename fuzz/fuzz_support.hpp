@@ -3,6 +3,9 @@
 // target's own, and whole-file writes of an input.
 #pragma once
 
+#include "engine.h"
+#include "texture.h"
+
 #include <GL/glew.h>
 #include <SDL.h>
 #include <SDL_image.h>
@@ -38,6 +41,34 @@ inline std::string make_directory(const char *target)
     if (!mkdtemp(pattern.data()))
         abort();
     return pattern;
+}
+
+// What the 2D targets draw with: the engine started on a 64 x 64 window
+// whose screen bounds are its pixels, a 64 x 64 RGBA atlas of one cell, and
+// the path of the file their inputs are written to.
+struct Engine2d {
+    t_texturemap *atlas;
+    std::string input_path;
+};
+
+inline Engine2d start_engine_2d(const char *target, const char *file_name)
+{
+    if (!init_engine_with_sdl_window(64, 64, "fuzz", 0, 64, 0, 64, -1, 1))
+        abort();
+    SDL_Surface *sheet = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!sheet)
+        abort();
+    SDL_FillRect(sheet, nullptr, 0xff8040c0);
+    const std::string directory = make_directory(target);
+    const std::string sheet_path = directory + "/sheet.png";
+    if (IMG_SavePNG(sheet, sheet_path.c_str()) != 0)
+        abort();
+    SDL_FreeSurface(sheet);
+    t_texturemap *atlas = load_texturemap_from_file(sheet_path.c_str(), 0, 0, GL_NEAREST, GL_NEAREST,
+                                                    GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, 1);
+    if (!atlas)
+        abort();
+    return {atlas, directory + "/" + file_name};
 }
 
 // What most targets do first: the context, and the path of the file their

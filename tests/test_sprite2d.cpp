@@ -24,15 +24,7 @@ using Sprite = Owned<t_sprite2d, free_sprite2d>;
 // pixels: one pixel is half a world unit.
 class Sprite2d : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        screen_left = 0;
-        screen_right = 100;
-        screen_bottom = 0;
-        screen_top = 50;
-        screen_width = 200;
-        screen_height = 100;
-    }
+    void SetUp() override { set_screen(200, 100, 0, 100, 0, 50); }
 
     // A sprite on a 64 x 32 pixel atlas that has no OpenGL texture, with one
     // frame of 10 x 20 world units in state 0.

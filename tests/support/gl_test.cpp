@@ -1,5 +1,7 @@
 #include "gl_test.h"
 
+#include "engine.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <malloc.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -173,6 +176,62 @@ size_t heap_bytes_in_use()
 #else
     return 0;
 #endif
+}
+
+void set_screen(int width, int height, float left, float right, float bottom, float top)
+{
+    screen_width = width;
+    screen_height = height;
+    screen_left = left;
+    screen_right = right;
+    screen_bottom = bottom;
+    screen_top = top;
+}
+
+size_t resident_bytes_in_use()
+{
+#ifdef GLINT_TEST_ASAN
+    __sanitizer_purge_allocator(); // its quarantine holds freed blocks back
+#else
+    malloc_trim(0);
+#endif
+    unsigned long size = 0, resident = 0;
+    FILE *statm = fopen("/proc/self/statm", "r");
+    if (statm) {
+        if (fscanf(statm, "%lu %lu", &size, &resident) != 2)
+            resident = 0;
+        fclose(statm);
+    }
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+std::ostream &operator<<(std::ostream &os, const LiveGlNames &names)
+{
+    return os << names.textures << " textures, " << names.buffers << " buffers, " << names.vertex_arrays
+              << " vertex arrays";
+}
+
+// Counts the names below the next one that `generate` hands out for which
+// `is_alive` holds.
+template <class Generate, class Delete, class IsAlive>
+static int live_names_of(Generate generate, Delete remove, IsAlive is_alive)
+{
+    GLuint next = 0;
+    generate(1, &next);
+    remove(1, &next);
+    int live = 0;
+    for (GLuint name = 1; name < next; ++name)
+        live += is_alive(name) == GL_TRUE;
+    return live;
+}
+
+LiveGlNames live_gl_names()
+{
+    LiveGlNames names;
+    names.textures = live_names_of(glGenTextures, glDeleteTextures, glIsTexture);
+    names.buffers = live_names_of(glGenBuffers, glDeleteBuffers, glIsBuffer);
+    names.vertex_arrays = live_names_of(glGenVertexArrays, glDeleteVertexArrays, glIsVertexArray);
+    return names;
 }
 
 // AddressSanitizer's shadow memory needs the whole address space.

@@ -66,6 +66,24 @@ void use_headless_defaults();
 bool heap_is_counted();
 size_t heap_bytes_in_use();
 
+// Sets the engine's window size and screen bounds, which the 2D readers
+// convert pixels with, without starting the engine.
+void set_screen(int width, int height, float left, float right, float bottom, float top);
+
+// The process's resident memory in bytes, measured after the allocator has
+// given back what it holds free (so only memory in use or lost counts).
+size_t resident_bytes_in_use();
+
+// How many OpenGL textures, buffers and vertex arrays are alive among the
+// names handed out so far (glIsTexture, glIsBuffer, glIsVertexArray over
+// every name below the next one of each kind).
+struct LiveGlNames {
+    int textures = 0, buffers = 0, vertex_arrays = 0;
+    bool operator==(const LiveGlNames &) const = default;
+};
+std::ostream &operator<<(std::ostream &os, const LiveGlNames &names);
+LiveGlNames live_gl_names();
+
 // A real out-of-memory condition for one test: lowers the process's
 // address-space limit to what it maps now plus `headroom` bytes, so that any
 // larger allocation fails; exhaust() then takes the remaining heap as well, so
