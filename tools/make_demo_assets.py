@@ -326,6 +326,11 @@ def hero_states():
 
 
 TILE = 16
+# The level reader starts a tile's texture rectangle half a texel inside its
+# left edge, so a tile magnified with nearest texels reaches half a texel
+# past its right edge: each tile is followed in the atlas by two copies of
+# its last column, which that edge then samples.
+TILE_STRIDE = TILE + 2
 # Tile types: 0 empty, 1 grass, 2 earth, 3 bricks, 4 bonus block, 5 bush
 # (scenery, not solid), 6 flowers (scenery).
 TILE_TYPES = 7
@@ -365,12 +370,13 @@ def tile_pixel(kind, x, y, noise):
 
 def tile_atlas():
     noise = ValueNoise(41, 16)
-    width = TILE * TILE_TYPES
+    width = TILE_STRIDE * TILE_TYPES
     rows = []
     for y in range(TILE):
         row = bytearray()
         for x in range(width):
-            row += bytes(clamp_byte(c) for c in tile_pixel(x // TILE, x % TILE, y, noise))
+            column = min(x % TILE_STRIDE, TILE - 1)
+            row += bytes(clamp_byte(c) for c in tile_pixel(x // TILE_STRIDE, column, y, noise))
         rows.append(row)
     return width, TILE, rows
 
@@ -402,12 +408,12 @@ def level_map():
 
 
 def level_file():
-    lines = ["# glint demo: the level of the 2D strip (tiles.tga, 16 x 16 pixel tiles)",
+    lines = ["# glint demo: the level of the 2D strip (tiles.tga, 16 x 16 pixel tiles 18 pixels apart)",
              f"tile_types_count: {TILE_TYPES}",
              f"level_size_in_reals: {LEVEL_COLUMNS * TILE} {LEVEL_ROWS * TILE}",
              f"map_size_in_tiles: {LEVEL_COLUMNS} {LEVEL_ROWS}"]
     for kind in range(TILE_TYPES):
-        lines += [f"TILE_NUMBER: {kind}", f"frame: {kind * TILE} 0 {TILE} {TILE}"]
+        lines += [f"TILE_NUMBER: {kind}", f"frame: {kind * TILE_STRIDE} 0 {TILE} {TILE}"]
     lines.append("BEGIN_MAP")
     lines += [" ".join(str(t) for t in row) for row in level_map()]
     lines.append("END_MAP")
