@@ -58,7 +58,7 @@ int main(int argc, char **argv)
         load_texture_from_file(EXAMPLE_ASSETS "/star.tga", GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT, 0, 0);
     t_texture *checker =
         load_texture_from_file(EXAMPLE_ASSETS "/checker.tga", GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT, 0, 0);
-    if (!star->texture || !checker->texture) {
+    if (!star || !star->texture || !checker || !checker->texture) {
         fprintf(stderr, "alpha_keying: the images did not load\n");
         free_texture(star);
         free_texture(checker);

@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     t_texture *checker = load_texture_from_file(EXAMPLE_ASSETS "/checker.tga", GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR,
                                                 GL_REPEAT, GL_REPEAT, 1, 0);
     t_texturemap *atlas = example_load_atlas();
-    if (!checker->texture || !atlas) {
+    if (!checker || !checker->texture || !atlas) {
         free_texture(checker);
         free_texturemap(atlas);
         cleanup_engine();
