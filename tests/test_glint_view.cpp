@@ -162,6 +162,12 @@ const std::vector<ViewCase> &view_cases()
          {"vertices 64, triangles 32", "welded (eps 0.0001, normals' dot product at least 0): 64 -> 25 vertices",
           "miss ratio, FIFO cache of 8: "},
          {with(kWhole, lit_default_grey)}},
+        {"orbit_and_zoom",
+         // From behind, and close enough to fill the window's height.
+         {{"model.obj", kTwoQuads}, {"two.mtl", kTwoMaterials}},
+         {"--orbit", "180", "0", "--zoom", "6"},
+         {},
+         {with({100, 60, 380, 540}, mostly_blue), with({420, 60, 700, 540}, mostly_red)}},
         {"wireframe",
          {{"model.obj", kTwoQuads}, {"two.mtl", kTwoMaterials}},
          {"--wireframe"},
@@ -285,7 +291,9 @@ TEST_F(ViewerRefusesTest, CommandLinesItDoesNotUnderstand)
                                                {"model.obj", "--weld", "-1"},
                                                {"model.obj", "--weld", "nan"},
                                                {"model.obj", "--sort", "0"},
-                                               {"model.obj", "--sort", "2.5"}}) {
+                                               {"model.obj", "--sort", "2.5"},
+                                               {"model.obj", "--orbit", "10"},
+                                               {"model.obj", "--zoom", "1000"}}) {
         const ProgramRun run = run_program(kViewer, arguments, dir_.path());
         EXPECT_EQ(run.exit_status, 2) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

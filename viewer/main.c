@@ -1,7 +1,7 @@
 /* glint_view: opens an OBJ model, says what it holds, and shows it.
  *
  *   glint_view FILE.obj [--weld EPS] [--sort QC] [--wireframe] [--normals]
- *              [--screenshot FILE.png]
+ *              [--orbit YAW PITCH] [--zoom STEPS] [--screenshot FILE.png]
  *
  * It prints what the model holds and the miss ratio of a vertex cache of 16
  * entries (or QC); --weld merges vertices closer than EPS first, --sort
@@ -29,18 +29,21 @@ typedef struct options {
     int wireframe, normals;
     float weld_eps; /* negative: no welding */
     int cache_size, sort;
+    float yaw, pitch, zoom; /* the first view, away from the front view */
 } options;
 
 static void print_usage(FILE *stream)
 {
     fprintf(stream, "usage: glint_view FILE.obj [--weld EPS] [--sort QC] [--wireframe] [--normals]\n"
-                    "                  [--screenshot FILE.png]\n"
+                    "                  [--orbit YAW PITCH] [--zoom STEPS] [--screenshot FILE.png]\n"
                     "  --weld EPS          merge vertices whose positions and texture coordinates differ\n"
                     "                      by less than EPS and whose normals agree\n"
                     "  --sort QC           order the triangles for a vertex cache of QC entries (the miss\n"
                     "                      ratio printed is for that cache size, otherwise for 16)\n"
                     "  --wireframe         start with the wireframe shown (key W toggles it)\n"
                     "  --normals           start with the vertex normals shown (key N)\n"
+                    "  --orbit YAW PITCH   start turned YAW degrees about the vertical and PITCH up\n"
+                    "  --zoom STEPS        start STEPS turns of the wheel closer (negative: farther)\n"
                     "  --screenshot FILE   draw one frame into the PNG file FILE and exit\n"
                     "Drag with the left mouse button to orbit, turn the wheel to zoom,\n"
                     "R frames the model again, Escape quits.\n");
@@ -86,6 +89,23 @@ static int parse_options(int argc, char **argv, options *parsed)
             }
             parsed->cache_size = (int)number;
             parsed->sort = 1;
+            ++i;
+        } else if (strcmp(argument, "--orbit") == 0) {
+            double pitch;
+            if (!read_number(argument, argv[i + 1], -1e6, &number) ||
+                !read_number(argument, i + 2 < argc ? argv[i + 2] : NULL, -1e6, &pitch))
+                return 2;
+            parsed->yaw = (float)number;
+            parsed->pitch = (float)pitch;
+            i += 2;
+        } else if (strcmp(argument, "--zoom") == 0) {
+            if (!read_number(argument, argv[i + 1], -100, &number))
+                return 2;
+            if (number > 100) {
+                fprintf(stderr, "glint_view: --zoom takes at most 100 steps\n");
+                return 2;
+            }
+            parsed->zoom = (float)number;
             ++i;
         } else if (strcmp(argument, "--screenshot") == 0 && i + 1 < argc)
             parsed->screenshot_path = argv[++i];
@@ -167,6 +187,8 @@ static int view_model(const options *parsed, t_object3d *model)
         return 1;
     view.wireframe = parsed->wireframe;
     view.show_normals = parsed->normals;
+    model_view_turn(&view, parsed->yaw, parsed->pitch);
+    model_view_zoom(&view, parsed->zoom);
     int status = 0;
     if (parsed->screenshot_path)
         status = write_screenshot(parsed, &view);

@@ -149,15 +149,17 @@ void model_view_frame(model_view *view)
     view->distance = view->radius / sinf(half_angle) * 1.05f;
 }
 
-void model_view_orbit(model_view *view, float dx, float dy)
+void model_view_turn(model_view *view, float yaw, float pitch)
 {
-    view->yaw += dx * 0.4f;
-    view->pitch += dy * 0.4f;
+    view->yaw += yaw;
+    view->pitch += pitch;
     if (view->pitch > 89)
         view->pitch = 89;
     if (view->pitch < -89)
         view->pitch = -89;
 }
+
+void model_view_orbit(model_view *view, float dx, float dy) { model_view_turn(view, dx * 0.4f, dy * 0.4f); }
 
 void model_view_zoom(model_view *view, float steps) { view->distance *= powf(0.9f, steps); }
 

@@ -24,7 +24,10 @@ void model_view_free(model_view *view);
 
 /* The whole model in view, seen from the front (+z) with y up. */
 void model_view_frame(model_view *view);
-/* Turns the eye around the centre by mouse pixels. */
+/* Turns the eye around the centre by `yaw` degrees about the vertical and
+ * `pitch` degrees up; the pitch stays within 89 degrees of level. */
+void model_view_turn(model_view *view, float yaw, float pitch);
+/* The same by mouse pixels, 0.4 degrees each. */
 void model_view_orbit(model_view *view, float dx, float dy);
 /* Moves the eye closer (positive steps) or farther, as the wheel turns. */
 void model_view_zoom(model_view *view, float steps);
