@@ -59,9 +59,9 @@ run_suite() { # build-dir
 }
 
 # Test programs that never make an OpenGL context: those whose source uses
-# none of the context fixtures.
+# none of the context fixtures and start none of the project's programs.
 tests_without_opengl() {
-    grep -L -E 'GlContextTest|EngineTest|engine_test\.h|host_glx_context|SDL_GL_|glew' "$root"/tests/test_*.cpp |
+    grep -L -E 'GlContextTest|EngineTest|engine_test\.h|host_glx_context|program_run\.h|SDL_GL_|glew' "$root"/tests/test_*.cpp |
         xargs -n 1 basename | sed 's/\.cpp$//'
 }
 
