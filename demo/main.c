@@ -48,8 +48,9 @@ static void print_usage(FILE *out, const char *program)
            "  --screenshot FILE    write the last frame as PNG and print its path\n"
            "                       (%d frames unless --frames says otherwise)\n"
            "  --help               this text\n"
-           "Without a display the demo runs itself under xvfb-run and writes\n"
-           "glint_demo.png in the current directory.\n"
+           "Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the demo runs\n"
+           "itself under xvfb-run and writes"
+           " glint_demo.png in the current directory.\n"
            "Keys: W A S D move, Q E down and up, mouse drag turns, wheel zooms, Escape quits.\n",
            program, DEFAULT_FRAMES);
 }
@@ -324,7 +325,7 @@ int main(int argc, char **argv)
         print_usage(parsed == 1 ? stdout : stderr, argv[0]);
         return parsed == 1 ? 0 : 2;
     }
-    if (!getenv("DISPLAY")) {
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
         run_under_xvfb(argc, argv);
         return 1;
     }

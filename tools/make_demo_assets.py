@@ -193,7 +193,7 @@ def floor_tiles():
 # ---- Sky box ---------------------------------------------------------------
 
 SKY_SIZE = 128
-SUN = (0.55, 0.45, -0.70)
+SUN = (0.45, 0.09, -0.89)  # low, ahead on the right, where the view shows it
 
 
 def sky_colour(d, clouds):

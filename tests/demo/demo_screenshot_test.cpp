@@ -95,9 +95,15 @@ TEST_F(DemoScreenshot, HasTheWindowSize)
 
 TEST_F(DemoScreenshot, SkyBoxFillsTheViewBehindTheModel)
 {
-    // The view's upper corners, just under the overlay panel: sky only.
-    for (const Rect corner : {Rect{10, kOverlayBottom - 50, 120, 40}, Rect{830, kOverlayBottom - 50, 120, 40}})
-        EXPECT_GT(count(corner, sky), corner.width * corner.height * 9 / 10) << "at x " << corner.x;
+    // The view's upper left, just under the overlay panel: blue sky only.
+    const Rect left{10, kOverlayBottom - 50, 120, 40};
+    EXPECT_GT(count(left, sky), left.width * left.height * 9 / 10);
+    // The sun of the sky box stands low ahead on the right (on the cube
+    // map's -Z face, right of the view's centre): a face in the wrong slot
+    // or turned would put it elsewhere.
+    const auto sunlit = [](Rgb c) { return c.r > 245 && c.g > 245 && c.b > 245; };
+    EXPECT_GT(count(Rect{780, kOverlayBottom - 100, 180, 100}, sunlit), 50);
+    EXPECT_EQ(count(left, sunlit), 0);
 }
 
 TEST_F(DemoScreenshot, ModelShowsItsTexturedAndPlainMaterials)
