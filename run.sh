@@ -22,7 +22,7 @@ packages=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libglew-dev libglu1-mesa-dev
     libgl1-mesa-dri libgl-dev mesa-utils xvfb xauth
     libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libmeshoptimizer-dev
-    xfonts-efont-unicode valgrind
+    xfonts-efont-unicode valgrind locales
 )
 
 install_missing_packages() {
@@ -54,7 +54,20 @@ headless() {
     fi
 }
 
+# A locale that writes decimal commas, for the writer's test that numbers
+# keep their decimal point whatever the host's locale: made from Debian's
+# locale sources into the build tree (no root needed). The test skips, saying
+# so, when none can be made.
+make_test_locale() {
+    local dir="$root/build/test-locales"
+    [ -e "$dir/pl_PL.UTF-8/LC_NUMERIC" ] ||
+        { mkdir -p "$dir" && localedef -c -i pl_PL -f UTF-8 "$dir/pl_PL.UTF-8" >/dev/null 2>&1; } ||
+        echo "note: localedef could not make pl_PL.UTF-8; the decimal-comma test will skip"
+    export GLINT_TEST_LOCPATH="$dir"
+}
+
 run_suite() { # build-dir
+    make_test_locale
     SDL_VIDEODRIVER=x11 headless ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 600
 }
 

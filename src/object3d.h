@@ -382,8 +382,9 @@ GLINT_API void object3d_get_bound(const t_object3d *object, float bound_array[6]
  * `precision` decimals, surfaces introduced by "usemtl <name>" or
  * "usemtl default"), then the MTL file when `material_filename` is not null
  * (map lines name only the texture file's base name: keep the images next
- * to the written files). A negative precision counts as 0. A file that
- * cannot be opened is skipped silently. */
+ * to the written files). A negative precision counts as 0. Numbers are
+ * written as the "C" locale writes them (a decimal point), whatever locale
+ * the host set. A file that cannot be opened is skipped silently. */
 GLINT_API void object3d_write_obj_file(const t_object3d *object, const char *object_filename,
                                        const char *material_filename, int32_t precision);
 /* Does nothing; kept for callers of the older name. */

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -58,6 +60,24 @@ void set_default_colors(t_object3d_material *m)
     memcpy(m->properties[OBJ_KE].color, k0, sizeof k0);
     memcpy(m->properties[OBJ_KS].color, k0, sizeof k0);
     memcpy(m->properties[OBJ_NS].color, ns, sizeof ns);
+}
+
+// Floats whose text tests a formatter: exact decimal expansions, ties to
+// even, signed zeros, infinities and NaNs, huge and tiny values, and random
+// bit patterns and binary fractions.
+std::vector<float> awkward_floats()
+{
+    std::vector<float> values = {0.0f, -0.0f, 0.5f, 1.5f, 2.5f, -2.5f, 0.125f, 0.375f, 1e-7f, -1e-30f,
+                                 FLT_MIN, FLT_TRUE_MIN, FLT_MAX, -FLT_MAX, 16777216.0f, 123456.789f,
+                                 INFINITY, -INFINITY, NAN, -NAN, 0.1f, 2.0f / 3.0f, 9.5f, 0.05f};
+    std::mt19937 random(7);
+    for (int i = 0; i < 600; i++) {
+        uint32_t bits = random();
+        float value;
+        memcpy(&value, &bits, sizeof value);
+        values.push_back(i % 2 ? value : std::ldexp(float(random() % 100000), -int(random() % 24)));
+    }
+    return values;
 }
 
 } // namespace
@@ -181,16 +201,7 @@ TEST_F(Writer, UnopenableFilesAreSkippedSilently)
 // and tiny values, and any precision.
 TEST_F(Writer, NumbersAreWrittenExactlyAsPrintfWritesThem)
 {
-    std::vector<float> values = {0.0f, -0.0f, 0.5f, 1.5f, 2.5f, -2.5f, 0.125f, 0.375f, 1e-7f, -1e-30f,
-                                 FLT_MIN, FLT_TRUE_MIN, FLT_MAX, -FLT_MAX, 16777216.0f, 123456.789f,
-                                 INFINITY, -INFINITY, NAN, -NAN, 0.1f, 2.0f / 3.0f, 9.5f, 0.05f};
-    std::mt19937 random(7);
-    for (int i = 0; i < 600; i++) {
-        uint32_t bits = random();
-        float value;
-        memcpy(&value, &bits, sizeof value);
-        values.push_back(i % 2 ? value : std::ldexp(float(random() % 100000), -int(random() % 24)));
-    }
+    std::vector<float> values = awkward_floats();
     while (values.size() % 3)
         values.push_back(1);
     for (size_t i = 0; i < values.size(); i += 3) {
@@ -226,4 +237,88 @@ TEST_F(Writer, NumbersAreWrittenExactlyAsPrintfWritesThem)
                     "l -2147483647/-2147483647 42/42\n";
         EXPECT_EQ(write_obj(precision), expected) << "precision " << precision;
     }
+}
+
+namespace {
+
+// One material per run of values: its colours, exponent, alpha and a map
+// with offset and scale; and the MTL text that printf writes for it in the
+// "C" locale with the formats of the MTL writer.
+std::string add_materials_of(t_object3d *object, const std::vector<float> &values)
+{
+    std::string expected;
+    char line[1024];
+    for (size_t i = 0; i + 8 <= values.size(); i += 8) {
+        const float *v = &values[i];
+        int32_t m = add_material(object);
+        t_object3d_property *p = material_at(object, m)->properties;
+        for (int k : {OBJ_KD, OBJ_KA, OBJ_KE, OBJ_KS})
+            for (int c = 0; c < 3; c++)
+                p[k].color[c] = v[(k + c) % 8];
+        p[OBJ_NS].color[0] = v[3];
+        p[OBJ_KD].color[3] = v[4];
+        p[OBJ_KD].texture_filename = strdup("map.png");
+        for (int c = 0; c < 3; c++) {
+            p[OBJ_KD].offset[c] = v[5 + c];
+            p[OBJ_KD].scale[c] = v[c];
+        }
+        expected += "newmtl default\n";
+        for (int k : {OBJ_KD, OBJ_KA, OBJ_KE, OBJ_KS}) {
+            const char *keys[] = {"Kd", "Ka", "Ke", "Ks"};
+            snprintf(line, sizeof line, "%s %12.8f %12.8f %12.8f\n", keys[k], p[k].color[0], p[k].color[1],
+                     p[k].color[2]);
+            expected += line;
+        }
+        snprintf(line, sizeof line, "Ns %12.8f\nd  %12.8f\nmap_Kd ", p[OBJ_NS].color[0], p[OBJ_KD].color[3]);
+        expected += line;
+        const float *o = p[OBJ_KD].offset, *sc = p[OBJ_KD].scale;
+        if (std::fabs(o[0]) > 0 || std::fabs(o[1]) > 0 || std::fabs(o[2]) > 0) {
+            snprintf(line, sizeof line, "-o %f %f %f ", o[0], o[1], o[2]);
+            expected += line;
+        }
+        if (std::fabs(sc[0] - 1) > 0 || std::fabs(sc[1] - 1) > 0 || std::fabs(sc[2] - 1) > 0) {
+            snprintf(line, sizeof line, "-s %f %f %f ", sc[0], sc[1], sc[2]);
+            expected += line;
+        }
+        expected += "map.png\n";
+    }
+    return expected;
+}
+
+} // namespace
+
+TEST_F(Writer, MtlNumbersAreWrittenExactlyAsPrintfWritesThem)
+{
+    std::string expected = add_materials_of(object, awkward_floats());
+    EXPECT_EQ(write_mtl(), expected);
+}
+
+namespace {
+
+// A locale that writes a decimal comma: made by run.sh with localedef into
+// the directory named by GLINT_TEST_LOCPATH, or one the system has.
+bool use_decimal_comma_locale()
+{
+    if (const char *made = getenv("GLINT_TEST_LOCPATH"))
+        setenv("LOCPATH", made, 1);
+    for (const char *name : {"pl_PL.UTF-8", "de_DE.UTF-8", "pl_PL.utf8", "de_DE.utf8", "pl_PL", "de_DE"})
+        if (setlocale(LC_ALL, name) && strcmp(localeconv()->decimal_point, ",") == 0)
+            return true;
+    setlocale(LC_ALL, "C");
+    return false;
+}
+
+} // namespace
+
+TEST_F(Writer, MtlNumbersKeepTheirDecimalPointInADecimalCommaLocale)
+{
+    std::string expected = add_materials_of(object, awkward_floats());
+    if (!use_decimal_comma_locale())
+        GTEST_SKIP() << "no locale with a decimal comma (run.sh makes pl_PL.UTF-8 with localedef)";
+    std::string written = write_mtl();
+    char comma_check[16];
+    snprintf(comma_check, sizeof comma_check, "%.1f", 0.5);
+    setlocale(LC_ALL, "C");
+    ASSERT_STREQ(comma_check, "0,5") << "the locale really writes a decimal comma";
+    EXPECT_EQ(written, expected);
 }

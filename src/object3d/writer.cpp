@@ -3,6 +3,7 @@
 #include "internal/scoped_file.hpp"
 
 #include <charconv>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -175,6 +176,41 @@ const char *base_name(const char *path)
     return slash ? slash + 1 : path;
 }
 
+// One "%<width>.<decimals>f" number, written as the "C" locale writes it
+// whatever the process's locale (std::to_chars never consults it), so that a
+// host in a decimal-comma locale still writes "0.50000000".
+void write_fixed(FILE *out, float value, int decimals, int width = 0)
+{
+    // Sign, the 39 digits of the largest float, the point, the decimals.
+    char digits[64];
+    char *end = std::to_chars(digits, digits + sizeof digits, double(value), std::chars_format::fixed, decimals).ptr;
+    for (ptrdiff_t pad = end - digits; pad < width; pad++)
+        fputc(' ', out);
+    fwrite(digits, 1, size_t(end - digits), out);
+}
+
+// "<key>" then " %<width>.8f" for each value, then a line end.
+void write_values(FILE *out, const char *key, const float *values, int count)
+{
+    fputs(key, out);
+    for (int i = 0; i < count; i++) {
+        fputc(' ', out);
+        write_fixed(out, values[i], 8, 12);
+    }
+    fputc('\n', out);
+}
+
+// "<option>" then " %f" for each of the three values, then a space.
+void write_option(FILE *out, const char *option, const float values[3])
+{
+    fputs(option, out);
+    for (int i = 0; i < 3; i++) {
+        fputc(' ', out);
+        write_fixed(out, values[i], 6);
+    }
+    fputc(' ', out);
+}
+
 void object3d_write_map(FILE *fout, const t_object3d *object, int32_t mi, int32_t property, const char *s)
 {
     const t_object3d_property &p = object3d_materials(object)[mi].properties[property];
@@ -182,17 +218,12 @@ void object3d_write_map(FILE *fout, const t_object3d *object, int32_t mi, int32_
         return;
     fprintf(fout, "map_%s ", s);
     if (p.opt & 1)
-        fprintf(fout, "-clamp on ");
+        fputs("-clamp on ", fout);
     if (std::fabs(p.offset[0]) > 0 || std::fabs(p.offset[1]) > 0 || std::fabs(p.offset[2]) > 0)
-        fprintf(fout, "-o %f %f %f ", p.offset[0], p.offset[1], p.offset[2]);
+        write_option(fout, "-o", p.offset);
     if (std::fabs(p.scale[0] - 1) > 0 || std::fabs(p.scale[1] - 1) > 0 || std::fabs(p.scale[2] - 1) > 0)
-        fprintf(fout, "-s %f %f %f ", p.scale[0], p.scale[1], p.scale[2]);
+        write_option(fout, "-s", p.scale);
     fprintf(fout, "%s\n", base_name(p.texture_filename));
-}
-
-void write_color(FILE *out, const char *key, const float color[4])
-{
-    fprintf(out, "%s %12.8f %12.8f %12.8f\n", key, color[0], color[1], color[2]);
 }
 
 // Map keys in the order of the properties.
@@ -208,12 +239,12 @@ void object3d_write_material(const t_object3d *object, const char *material_file
     for (uint64_t m = 0; m < object->materials.items_count; m++) {
         const t_object3d_property *properties = materials[m].properties;
         fprintf(f, "newmtl %s\n", materials[m].name ? materials[m].name : "default");
-        write_color(f, "Kd", properties[OBJ_KD].color);
-        write_color(f, "Ka", properties[OBJ_KA].color);
-        write_color(f, "Ke", properties[OBJ_KE].color);
-        write_color(f, "Ks", properties[OBJ_KS].color);
-        fprintf(f, "Ns %12.8f\n", properties[OBJ_NS].color[0]);
-        fprintf(f, "d  %12.8f\n", properties[OBJ_KD].color[3]);
+        write_values(f, "Kd", properties[OBJ_KD].color, 3);
+        write_values(f, "Ka", properties[OBJ_KA].color, 3);
+        write_values(f, "Ke", properties[OBJ_KE].color, 3);
+        write_values(f, "Ks", properties[OBJ_KS].color, 3);
+        write_values(f, "Ns", &properties[OBJ_NS].color[0], 1);
+        write_values(f, "d ", &properties[OBJ_KD].color[3], 1);
         for (int32_t p = 0; p < OBJ_PROP_COUNT; p++)
             object3d_write_map(f, object, int32_t(m), p, kMapKeys[p]);
     }
