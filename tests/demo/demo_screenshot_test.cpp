@@ -117,6 +117,7 @@ TEST_F(DemoScreenshot, PickedTriangleIsHighlightedInTheViewOnly)
 {
     EXPECT_GT(count(kView, magenta), 150);
     EXPECT_EQ(count(kSwatchBand, magenta), 0);
+    EXPECT_EQ(count(kStrip, magenta), 0);
 }
 
 TEST_F(DemoScreenshot, SparkFountainRisesBesideTheModel)
