@@ -91,18 +91,6 @@ run_valgrind() { # build-dir
         fi' "$dir" "$root"
 }
 
-# The seeds of a target: its own small files and the matching demo assets.
-fuzz_seeds() { # target, working corpus directory
-    local target=$1 corpus=$2
-    mkdir -p "$corpus"
-    cp "$root/fuzz/corpus/$target"/* "$corpus"/
-    case "$target" in
-    fuzz_obj_reader*) cp "$root/demo/assets/plinth.obj" "$corpus"/ ;;
-    fuzz_mtl_reader) cp "$root/demo/assets/plinth.mtl" "$corpus"/ ;;
-    fuzz_tga) cp "$root/demo/assets/tiles.tga" "$corpus"/ ;;
-    esac
-}
-
 # Largest input per target: enough for every structure of its format while
 # keeping executions fast.
 fuzz_max_len() {
@@ -111,6 +99,28 @@ fuzz_max_len() {
     fuzz_text_utils) echo 1024 ;;
     *) echo 4096 ;;
     esac
+}
+
+# The seeds of a target: its own small files and the matching demo assets
+# (those of a size the target reads whole).
+fuzz_seeds() { # target, working corpus directory
+    local target=$1 corpus=$2
+    mkdir -p "$corpus"
+    cp "$root/fuzz/corpus/$target"/* "$corpus"/
+    local assets=()
+    case "$target" in
+    fuzz_obj_reader*) assets=("$root"/demo/assets/*.obj) ;;
+    fuzz_mtl_reader) assets=("$root"/demo/assets/*.mtl) ;;
+    fuzz_tga) assets=("$root"/demo/assets/*.tga) ;;
+    fuzz_sprite_states) assets=("$root"/demo/assets/*.states) ;;
+    fuzz_level) assets=("$root"/demo/assets/level*.txt) ;;
+    fuzz_image_texture) assets=("$root"/demo/assets/*.png) ;;
+    esac
+    local largest
+    largest=$(fuzz_max_len "$target")
+    for asset in "${assets[@]}"; do
+        if [ -f "$asset" ] && [ "$(stat -c %s "$asset")" -le "$largest" ]; then cp "$asset" "$corpus"/; fi
+    done
 }
 
 run_fuzz() { # seconds per target
@@ -126,10 +136,14 @@ run_fuzz() { # seconds per target
         regressions="$root/fuzz/regressions/$target"
         fuzz_seeds "$target" "$corpus"
         mkdir -p "$artifacts"
-        echo "== $target: kept findings"
-        if [ -d "$regressions" ] && ! MESA_SHADER_CACHE_DISABLE=true headless "$binary" -close_fd_mask=3 "$regressions"/*; then
-            failed+=("$target (kept finding)")
-            continue
+        if [ -d "$regressions" ]; then
+            echo "== $target: kept findings"
+            if ! MESA_SHADER_CACHE_DISABLE=true headless "$binary" -close_fd_mask=3 "$regressions"/* \
+                >"$dir/$target.kept.log" 2>&1; then
+                tail -n 40 "$dir/$target.kept.log"
+                failed+=("$target (kept finding)")
+                continue
+            fi
         fi
         echo "== $target: ${seconds} s"
         local status=0

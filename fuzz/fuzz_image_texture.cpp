@@ -7,6 +7,7 @@
 #include "fuzz_support.hpp"
 #include "texture.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -21,14 +22,27 @@ bool starts_like_png_or_jpeg(const uint8_t *data, size_t size)
            (size >= sizeof jpeg && memcmp(data, jpeg, sizeof jpeg) == 0);
 }
 
-// Changes every pixel, as a host's callback may.
+// Changes the first and the last row, as a host's callback may change the
+// pixels (a few hundred bytes of input can declare an image of hundreds of
+// megabytes; the instrumented loop over all of it would take minutes).
 int32_t invert_pixels(SDL_Surface *surface)
 {
     auto *pixels = static_cast<uint8_t *>(surface->pixels);
-    for (int y = 0; y < surface->h; ++y)
-        for (int x = 0; x < surface->w * surface->format->BytesPerPixel; ++x)
+    const int row_bytes = surface->w * surface->format->BytesPerPixel;
+    for (int y : {0, surface->h - 1})
+        for (int x = 0; y >= 0 && x < row_bytes; ++x)
             pixels[y * surface->pitch + x] = uint8_t(~pixels[y * surface->pitch + x]);
     return 1;
+}
+
+// Whether the input decodes to an image small enough for six cube-map
+// faces (each decoded and uploaded again) to be worth their time.
+bool small_enough_for_a_cube_map(const char *name)
+{
+    SDL_Surface *surface = IMG_Load(name);
+    const bool small = surface && int64_t(surface->w) * surface->h <= (int64_t(1) << 20);
+    SDL_FreeSurface(surface);
+    return small;
 }
 
 } // namespace
@@ -48,8 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     free_texture(load_texture_from_file_with_processing_image(name, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT,
                                                               GL_REPEAT, 1, 1, invert_pixels));
     free_texturemap(load_texturemap_from_file(name, 4, 4, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT, 0, 0));
-    const char *const faces[6] = {name, name, name, name, name, name};
-    const uint32_t cube_map = loadCubemap(faces);
-    glDeleteTextures(1, &cube_map);
+    if (small_enough_for_a_cube_map(name)) {
+        const char *const faces[6] = {name, name, name, name, name, name};
+        const uint32_t cube_map = loadCubemap(faces);
+        glDeleteTextures(1, &cube_map);
+    }
     return 0;
 }

@@ -132,7 +132,9 @@ struct ImageCase {
 TEST_F(MalformedImages, ImageFilesGiveATextureOrNone)
 {
     const std::string png_bytes = png(), jpeg_bytes = jpeg();
-    std::string huge_png = png_bytes;
+    // A power of two wider than OpenGL takes (every implementation's limit
+    // is far below it), in a few hundred bytes.
+    const std::string wide_png = read_whole_file(save_png(Image::pattern(65536, 1, 3), dir.file("wide_source.png")));
     const ImageCase cases[] = {
         {"binary garbage as PNG", "g.png", garbage_bytes(20000, 21), 0},
         {"binary garbage as TGA", "g.tga", garbage_bytes(20000, 22), 0},
@@ -150,6 +152,8 @@ TEST_F(MalformedImages, ImageFilesGiveATextureOrNone)
         {"TGA of huge sizes", "h.tga", tga_bytes(TgaHeader{0, 2, 65535, 65535, 32}, std::string(64, 'x')), 0},
         {"TGA of depth 255", "d.tga", tga_bytes(TgaHeader{0, 2, 2, 2, 255}, std::string(256, 'x')), 0},
         {"TGA of NUL pixels", "n.tga", tga_bytes(TgaHeader{0, 2, 2, 2, 24}, std::string(12, '\0')), 1},
+        {"PNG wider than any texture", "wide.png", wide_png, 0},
+        {"TGA wider than any texture", "wide.tga", tga_bytes(Image::pattern(65535, 1, 3)), 0},
     };
     for (const ImageCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,6 +232,7 @@ TEST_F(MalformedImages, AMalformedCubeFaceFailsTheCubeMap)
         {"a directory", dir.file("folder.png")},
         {"a path longer than any path", dir.file(std::string(5000, 'p') + ".png")},
         {"one byte per pixel", save_paletted_png(4, 4, dir.file("paletted.png"))},
+        {"not square", save_png(Image::pattern(8, 4, 3), dir.file("oblong.png"))},
     };
     for (const auto &f : faces) {
         SCOPED_TRACE(f.name);

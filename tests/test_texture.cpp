@@ -213,6 +213,8 @@ TEST_F(Texture, SdlImageFailuresReportTheirCauseAndCreateNoTexture)
         {"height not a power of two", save_png(Image::pattern(64, 3, 3), dir.file("strip.png")),
          "Image dimensions [64 x 3] are not of power of 2\n"},
         {"one byte per pixel", save_paletted_png(8, 8, dir.file("paletted.png")), "Unknown file format [{path}]\n"},
+        {"wider than OpenGL takes", save_png(Image::pattern(65536, 1, 3), dir.file("wide_strip.png")),
+         "Could not load image file [{path}]; Error: {sdl}\n"},
         {"callback refuses", save_png(Image::pattern(4, 4, 4), dir.file("ok.png")), "Error during processing image\n",
          refuse_image},
         {"upper-case TGA goes to SDL2_image", dir.write("odd.TGA", tga_bytes(Image::pattern(3, 3, 4))),

@@ -41,6 +41,21 @@ inline GLenum gl_format_of(const SDL_Surface &surface)
     }
 }
 
+// Whether OpenGL takes a level 0 of `width` x `height` pixels for textures
+// whose sides are at most the value of `limit` (GL_MAX_TEXTURE_SIZE or
+// GL_MAX_CUBE_MAP_TEXTURE_SIZE). A larger one would be refused by
+// glTexImage2D and leave a texture without an image; SDL's error then says
+// why, for the caller's message.
+inline bool fits_texture_limit(int width, int height, GLenum limit)
+{
+    GLint largest = 0;
+    glGetIntegerv(limit, &largest);
+    if (width <= largest && height <= largest)
+        return true;
+    SDL_SetError("Image dimensions [%d x %d] are larger than the largest texture [%d]", width, height, largest);
+    return false;
+}
+
 // Uploads the surface as level 0 of `target`, its rows read `pitch` bytes
 // apart, whatever padding the decoder or converter gave them: the pitch goes
 // to OpenGL as a row length in pixels, or, when it is not a whole number of

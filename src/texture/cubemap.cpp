@@ -9,13 +9,25 @@ namespace {
 
 // Decodes face `index` into image2d and uploads it; image2d is null again
 // afterwards, whatever the outcome.
+// OpenGL takes square faces only, up to its cube-map limit; any other would
+// leave the face without an image. SDL's error says why.
+bool fits_cube_face(const SDL_Surface &face)
+{
+    if (face.w != face.h) {
+        SDL_SetError("Image dimensions [%d x %d] are not square", face.w, face.h);
+        return false;
+    }
+    return glint::fits_texture_limit(face.w, face.h, GL_MAX_CUBE_MAP_TEXTURE_SIZE);
+}
+
 bool load_cube_face(int index, const char *path)
 {
     image2d = glint::decode_image(path);
     glint::ScopedSurface face(image2d);
-    if (!face) {
+    if (!face || !fits_cube_face(*face)) {
         glint::log_format(GLINT_LOG_STDOUT, "Błąd podczas ładowania pliku tekstury %s: %s\n", path ? path : "(null)",
                           SDL_GetError());
+        image2d = nullptr;
         return false;
     }
     const GLenum format = glint::gl_format_of(*face);

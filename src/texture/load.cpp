@@ -62,7 +62,7 @@ int32_t load_tga_texture(t_texture *texture, const char *filename, const Texture
 {
     int32_t width = 0, height = 0, depth = 0;
     std::unique_ptr<uint8_t, decltype(&free)> pixels(read_tga(filename, &width, &height, &depth), &free);
-    if (!pixels || (depth != 24 && depth != 32))
+    if (!pixels || (depth != 24 && depth != 32) || !glint::fits_texture_limit(width, height, GL_MAX_TEXTURE_SIZE))
         return 0;
     texture->original_width = static_cast<uint64_t>(width);
     texture->original_height = static_cast<uint64_t>(height);
@@ -101,6 +101,10 @@ int32_t load_sdl_image_texture(t_texture *texture, const char *filename, const T
     const GLenum format = glint::gl_format_of(*surface);
     if (format == 0) {
         glint::log_format(GLINT_LOG_STDERR, "Unknown file format [%s]\n", shown_name);
+        return 0;
+    }
+    if (!glint::fits_texture_limit(width, height, GL_MAX_TEXTURE_SIZE)) {
+        glint::log_format(GLINT_LOG_STDERR, "Could not load image file [%s]; Error: %s\n", shown_name, SDL_GetError());
         return 0;
     }
     texture->original_width = static_cast<uint64_t>(width);
