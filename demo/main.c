@@ -9,7 +9,9 @@
  * floor, drawn by a particle program of the demo's own. Along the bottom a
  * sprite whose animation states come from a state file walks and jumps over
  * a scrolling tile level read from a level file. The text overlay reports
- * the frame time, the draw calls and what the model preparation measured.
+ * the frame time, the draw calls, what the model preparation measured
+ * (welding, the vertex cache's miss ratio) and the centre of mass of the
+ * model's surfaces, weighed as point masses.
  *
  * With a display it opens a window and runs until Escape or closing it.
  * With --screenshot (or without a display, where it runs itself under
@@ -191,8 +193,9 @@ static void compose_overlay(overlay *o, float frame_ms, const demo_draws *last, 
              total_draws(last), last->sky + last->model + last->highlight + last->particles, last->swatches,
              last->background + last->level + last->sprite, last->text);
     snprintf(o->lines[1], sizeof o->lines[1],
-             "model: %d triangles, %d materials, %d texture maps; welded %d -> %d vertices", info->triangles,
-             info->materials, info->textures, info->vertices_loaded, info->vertices_welded);
+             "model: %d triangles, %d materials, %d maps, welded %d -> %d vertices, mass centre y %.2f",
+             info->triangles, info->materials, info->textures, info->vertices_loaded, info->vertices_welded,
+             info->centre_of_mass[1]);
     snprintf(o->lines[2], sizeof o->lines[2],
              "vertex cache of %d: %.2f misses per triangle as loaded, %.2f welded, %.2f sorted", DEMO_CACHE_SIZE,
              info->miss_ratio_loaded, info->miss_ratio_welded, info->miss_ratio_sorted);

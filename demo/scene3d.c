@@ -13,6 +13,7 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 /* Blinn-Phong with one light, in eye space. The normal map turns the
@@ -161,6 +162,39 @@ static void prepare_model(demo_model_info *info)
            DEMO_CACHE_SIZE, info->miss_ratio_loaded, info->miss_ratio_welded, info->miss_ratio_sorted);
 }
 
+/* One point mass per triangle: its area, at its centroid. */
+static void weigh_model(demo_model_info *info)
+{
+    const t_object3d *m = scene.model;
+    point_mass *masses = malloc((size_t)info->triangles * sizeof *masses);
+    if (!masses)
+        return;
+    const t_object3d_vertex *vertices = m->vertices.buffer;
+    const t_object3d_surface *surfaces = m->surfaces.buffer;
+    int32_t n = 0;
+    for (uint64_t s = 0; s < m->surfaces.items_count; s++) {
+        const t_object3d_polygon *polygons = surfaces[s].polygons.buffer;
+        for (uint64_t p = 0; p < surfaces[s].polygons.items_count; p++, n++) {
+            const float *a = vertices[polygons[p].vertex_indices[0]].coords;
+            const float *b = vertices[polygons[p].vertex_indices[1]].coords;
+            const float *c = vertices[polygons[p].vertex_indices[2]].coords;
+            float ab[3], ac[3], cross[3];
+            vector3_sub_fv(b, a, ab);
+            vector3_sub_fv(c, a, ac);
+            vector3_vector_product_fv(ab, ac, cross);
+            init_point_mass(&masses[n]);
+            masses[n].mass = 0.5f * vector3_magnitude_fv(cross);
+            masses[n].design_position =
+                vector3_new((a[0] + b[0] + c[0]) / 3, (a[1] + b[1] + c[1]) / 3, (a[2] + b[2] + c[2]) / 3);
+        }
+    }
+    vector3 centre;
+    calculate_point_mass_params(masses, n, &info->area, &centre);
+    memcpy(info->centre_of_mass, &centre.x, sizeof info->centre_of_mass);
+    printf("surface area %.2f, its centre (%.2f, %.2f, %.2f)\n", info->area, centre.x, centre.y, centre.z);
+    free(masses);
+}
+
 static t_object3d *load_model(const char *assets, const char *name)
 {
     char path[4096];
@@ -220,6 +254,7 @@ int scene3d_load(const char *assets, demo_model_info *info)
     scene.has_kn_map = glGetUniformLocation(scene.lit, "has_kn_map");
     prepare_model(info);
     describe_model(info);
+    weigh_model(info);
     connect_to_lit_program(scene.model, 1);
     connect_to_lit_program(scene.swatch, 0);
     make_sky_cube();

@@ -10,6 +10,8 @@ typedef struct demo_draws {
 typedef struct demo_model_info {
     int materials, textures, triangles;
     int vertices_loaded, vertices_welded;
+    /* The surfaces as a shell of uniform density: their area and its centre. */
+    float area, centre_of_mass[3];
     /* Misses per triangle of a cache of DEMO_CACHE_SIZE entries, in the
      * file's order, after welding, after sorting. */
     float miss_ratio_loaded, miss_ratio_welded, miss_ratio_sorted;
