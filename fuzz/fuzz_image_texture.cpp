@@ -5,6 +5,7 @@
 // concern, not the engine's.
 
 #include "fuzz_support.hpp"
+#include "internal/png_chunks.hpp"
 #include "texture.h"
 
 #include <cstdint>
@@ -36,9 +37,12 @@ int32_t invert_pixels(SDL_Surface *surface)
 }
 
 // Whether the input decodes to an image small enough for six cube-map
-// faces (each decoded and uploaded again) to be worth their time.
+// faces (each decoded and uploaded again) to be worth their time. A PNG file
+// that the library refuses unread is kept from the decoder here too.
 bool small_enough_for_a_cube_map(const char *name)
 {
+    if (!glint::png_chunks_are_whole(name))
+        return false;
     SDL_Surface *surface = IMG_Load(name);
     const bool small = surface && int64_t(surface->w) * surface->h <= (int64_t(1) << 20);
     SDL_FreeSurface(surface);

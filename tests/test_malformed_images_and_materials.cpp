@@ -129,6 +129,14 @@ struct ImageCase {
     int result; // 1, 0 or kAny
 };
 
+// A 3 x 5 PNG whose "tRNS" chunk claims more bytes than the file holds and
+// fails its CRC: the decoder, left to itself, never returns on it.
+constexpr char kChunkPastItsEnd[] = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52"
+    "\x00\x00\x00\x03\x00\x00\x00\x05\x08\x06\x00\x00\x00\x80\x71\x56"
+    "\xa2\x00\x00\x00\x29\x74\x52\x4e\x53\x08\x99\x63\x66\x50\xf5\xca"
+    "\x9f\xb2\x7c\xe7\x99\x7b\x1f\x99\xa7\x31\x71\x23\x01\x22\x30\x00"
+    "\x91\xbb\x08\x22\x8c\x14\x2a\x35\x00\x42\x60\x82";
+
 TEST_F(MalformedImages, ImageFilesGiveATextureOrNone)
 {
     const std::string png_bytes = png(), jpeg_bytes = jpeg();
@@ -142,7 +150,8 @@ TEST_F(MalformedImages, ImageFilesGiveATextureOrNone)
         {"empty TGA", "e.tga", "", 0},
         {"PNG signature only", "s.png", png_bytes.substr(0, 8), 0},
         {"PNG cut in its header", "h.png", png_bytes.substr(0, 20), 0},
-        {"PNG cut in its pixels", "p.png", png_bytes.substr(0, png_bytes.size() / 2), kAny},
+        {"PNG cut in its pixels", "p.png", png_bytes.substr(0, png_bytes.size() / 2), 0},
+        {"PNG chunk running past the end, damaged", "r.png", std::string(kChunkPastItsEnd, sizeof kChunkPastItsEnd - 1), 0},
         {"PNG with garbage pixels", "q.png", png_bytes.substr(0, 41) + garbage_bytes(300, 23), 0},
         {"JPEG markers only", "m.jpg", jpeg_bytes.substr(0, 4), 0},
         {"JPEG cut in its pixels", "j.jpg", jpeg_bytes.substr(0, jpeg_bytes.size() / 2), kAny},

@@ -1,6 +1,8 @@
 // Internal: SDL2_image surfaces as the texture loaders decode and upload them.
 #pragma once
 
+#include "png_chunks.hpp"
+
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -16,11 +18,16 @@ struct SurfaceDeleter {
 using ScopedSurface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 // IMG_Load, which would dereference a null name: null gets SDL's
-// invalid-parameter error instead, for the caller's message.
+// invalid-parameter error instead, for the caller's message, and so does a
+// PNG file whose chunks run past its end.
 inline SDL_Surface *decode_image(const char *filename)
 {
     if (!filename) {
         SDL_SetError("Parameter '%s' is invalid", "file");
+        return nullptr;
+    }
+    if (!png_chunks_are_whole(filename)) {
+        SDL_SetError("PNG file is truncated or damaged");
         return nullptr;
     }
     return IMG_Load(filename);
