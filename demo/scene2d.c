@@ -72,7 +72,7 @@ static t_texturemap *load_atlas(const char *assets, const char *name)
 static float cell_width(void) { return strip.level->tile_types_properties[0].tile_w; }
 static float cell_height(void) { return strip.level->tile_types_properties[0].tile_h; }
 
-static int solid(platform2d_tile_type tile) { return tile >= 1 && tile <= 4; } /* grass, earth, bricks, bonus */
+static int solid(platform2d_tile_type tile) { return tile >= 1 && tile <= 4; } /* turf, rock, stone block, crystal block */
 
 /* The top of the highest solid tile under level x whose top is not above
  * `highest`, or a very low value over a gap. */

@@ -30,10 +30,14 @@ bool cell_yellow(Rgba c) { return near_colour(c, {240, 220, 40, 255}, 30); }
 bool cell_white(Rgba c) { return near_colour(c, {240, 240, 240, 255}, 20); }
 bool sky(Rgba c) { return near_colour(c, {115, 153, 217, 255}, 6); }
 bool white(Rgba c) { return c.r > 200 && c.g > 200 && c.b > 200; }
-bool grass(Rgba c) { return near_colour(c, {70, 180, 60, 255}, 10); }
-bool earth(Rgba c) { return near_colour(c, {120, 80, 40, 255}, 10) || near_colour(c, {90, 60, 30, 255}, 10); }
-bool stone(Rgba c) { return near_colour(c, {150, 150, 160, 255}, 10) || near_colour(c, {80, 80, 90, 255}, 10); }
-bool shirt(Rgba c) { return near_colour(c, {220, 40, 50, 255}, 30); }
+bool grass(Rgba c) { return near_colour(c, {150, 210, 90, 255}, 10); }
+bool earth(Rgba c) { return near_colour(c, {175, 92, 70, 255}, 10) || near_colour(c, {130, 62, 58, 255}, 10); }
+bool stone(Rgba c)
+{
+    return near_colour(c, {205, 178, 130, 255}, 10) || near_colour(c, {240, 222, 180, 255}, 10) ||
+           near_colour(c, {140, 110, 85, 255}, 10) || near_colour(c, {70, 50, 55, 255}, 10);
+}
+bool hull(Rgba c) { return near_colour(c, {60, 200, 190, 255}, 30); }
 bool level_sky(Rgba c) { return near_colour(c, {140, 191, 242, 255}, 6); }
 bool warm(Rgba c) { return c.r > 60 && c.r > c.b + 40; }
 bool cool(Rgba c) { return c.b > 60 && c.b > c.r + 40; }
@@ -117,7 +121,7 @@ const std::vector<ExampleCase> &example_cases()
          "level: 40 x 13 tiles, 1280 x 416 units",
          {with({0, 353, 640, 359}, grass), with({0, 366, 640, 400}, earth), // the ground rows
           with({192, 258, 316, 286}, stone),                                // a floating platform
-          with({212, 322, 220, 330}, shirt),                                // the walker, standing on the grass
+          with({212, 322, 220, 330}, hull),                                 // the walker, standing on the grass
           with({500, 50, 600, 100}, level_sky)}},
         {"particles",
          400,

@@ -238,62 +238,65 @@ def sky_faces():
 
 # ---- 2D strip --------------------------------------------------------------
 
-# Sprite frames, 16 x 24 pixels, facing right. Letters are palette entries.
+# Sprite frames, 16 x 24 pixels, facing right: a little robot with a visor,
+# an antenna and orange boots. Letters are palette entries.
 HERO_PALETTE = {
-    ".": (0, 0, 0, 0), "k": (30, 20, 20, 255), "h": (110, 60, 20, 255), "s": (250, 200, 160, 255),
-    "e": (255, 255, 255, 255), "r": (220, 30, 40, 255), "b": (40, 70, 200, 255), "y": (250, 210, 40, 255),
-    "w": (90, 50, 20, 255),
+    ".": (0, 0, 0, 0), "k": (28, 30, 48, 255), "t": (60, 200, 190, 255), "d": (30, 130, 140, 255),
+    "l": (185, 245, 235, 255), "v": (25, 35, 70, 255), "e": (150, 250, 255, 255), "p": (255, 130, 175, 255),
+    "g": (85, 90, 110, 255), "o": (250, 150, 40, 255), "a": (255, 215, 90, 255),
 }
-HERO_TOP = [
-    "................",
-    ".....hhhhh......",
-    "....hhhhhhh.....",
-    "....hhsssss.....",
-    "....hsssesk.....",
-    "....hsssssss....",
-    ".....sssss......",
-    "......sss.......",
-    "....rrrrrrr.....",
-    "...rrrrrrrrr....",
-    "..srrryrrrrrs...",
-    "..srrrrrrrrrs...",
-    "..s.rrrrrrr.s...",
-    "....bbbbbbb.....",
-    "....bbbbbbb.....",
+HERO_HEAD = [
+    "........p.......",
+    "........k.......",
+    "....kkkkkkkk....",
+    "...klltttttdk...",
+    "...kltvvvvvvk...",
+    "...ktvvvvveek...",
+    "...ktvvvvvvvk...",
+    "...kdtttttttk...",
+    "....kkkkkkkk....",
+    "......kggk......",
 ]
-HERO_LEGS = {  # nine rows below the belt per pose
-    "stand": ["....bbb.bbb.....", "....bbb.bbb.....", "....bbb.bbb.....", "....bbb.bbb.....",
-              "....bbb.bbb.....", "....bbb.bbb.....", "....bbb.bbb.....", "...www..www.....",
-              "...www..wwww...."],
-    "walk1": ["....bbbbbbb.....", "...bbb...bbb....", "...bbb....bbb...", "..bbb.....bbb...",
-              "..bbb......bbb..", ".bbb.......bbb..", ".bbb........bb..", "www........www..",
-              "www.........www."],
-    "walk2": ["....bbbbbb......", "....bbb.bbb.....", "....bbb..bbb....", "....bbb..bbb....",
-              "....bbb...bbb...", "...bbb....bbb...", "...bbb....bbb...", "..www.....www...",
-              "..www......www.."],
-    "walk3": ["....bbbbbbb.....", ".....bbbbb......", ".....bbbbb......", ".....bbbb.......",
-              ".....bbbb.......", ".....bbbb.......", ".....bbbb.......", "....wwww........",
-              "....wwwww......."],
-    "jump": ["....bbbbbbb.....", "...bbb...bbb....", "..bbb.....bbb...", "..bbb......bbb..",
-             ".www.......bbb..", ".www........www.", "............www.", "................",
-             "................"],
+HERO_BODY = [  # arms at the sides
+    "....kkkkkkkk....",
+    "...kttttttttk...",
+    "..gkltaatttdkg..",
+    "..gkltaatttdkg..",
+    "..gklttttttdkg..",
+    "..o.kddddddk.o..",
+    ".....kkkkkk.....",
+]
+HERO_BODY_JUMP = [  # arms raised
+    "..o.kkkkkkkk.o..",
+    "..gkttttttttkg..",
+    "..gkltaatttdkg..",
+    "...kltaatttdk...",
+    "...klttttttdk...",
+    "....kddddddk....",
+    ".....kkkkkk.....",
+]
+HERO_LEGS = {  # seven rows below the body per pose, the boots' soles on the last
+    "stand": [".....gg..gg.....", ".....gg..gg.....", ".....gg..gg.....", ".....gg..gg.....",
+              "....ooo..ooo....", "....oooo.oooo...", "....kkkk.kkkk..."],
+    "walk1": ["....gg....gg....", "....gg.....gg...", "...gg......gg...", "...gg.......gg..",
+              "..ooo.......ooo.", "..oooo......oooo", "..kkkk......kkkk"],
+    "walk2": [".....gg..gg.....", ".....gg...gg....", "....gg....gg....", "....gg.....gg...",
+              "...ooo.....ooo..", "...oooo....oooo.", "...kkkk....kkkk."],
+    "walk3": ["......gggg......", "......ggg.......", "......ggg.......", "......ggg.......",
+              ".....oooo.......", ".....ooooo......", ".....kkkkk......"],
+    "jump": ["....gg....gg....", "...gg......gg...", "..ooo.......gg..", "..oooo.....ooo..",
+             "..kkkk.....oooo.", "...........kkkk.", "................"],
 }
-HERO_ARMS_UP = [  # the jump pose raises the arms
-    "..s.rrrrrrr.s...",
-    "..srrrrrrrrrs...",
-    "...rrryrrrrr....",
-]
 FRAME_W, FRAME_H = 16, 24
 HERO_POSES = ["stand", "stand", "walk1", "walk2", "walk3", "walk2", "jump"]
 
 
 def hero_frame(pose, blink):
-    top = list(HERO_TOP)
+    head = list(HERO_HEAD)
     if blink:
-        top[4] = top[4].replace("e", "s")
-    if pose == "jump":
-        top[10:13] = HERO_ARMS_UP
-    return top + HERO_LEGS[pose]
+        head[5] = head[5].replace("e", "v")
+    body = HERO_BODY_JUMP if pose == "jump" else HERO_BODY
+    return head + body + HERO_LEGS[pose]
 
 
 def hero_sheet():
@@ -303,6 +306,7 @@ def hero_sheet():
     pixels = [[(0, 0, 0, 0)] * width for _ in range(height)]
     for index, pose in enumerate(HERO_POSES):
         frame = hero_frame(pose, blink=(index == 1))
+        assert len(frame) == FRAME_H and all(len(line) == FRAME_W for line in frame), pose
         for row, line in enumerate(frame):
             for column, key in enumerate(line):
                 colour = HERO_PALETTE[key]
@@ -331,41 +335,105 @@ TILE = 16
 # past its right edge: each tile is followed in the atlas by two copies of
 # its last column, which that edge then samples.
 TILE_STRIDE = TILE + 2
-# Tile types: 0 empty, 1 grass, 2 earth, 3 bricks, 4 bonus block, 5 bush
-# (scenery, not solid), 6 flowers (scenery).
+# Tile types: 0 empty, 1 turf on rock, 2 rock, 3 carved stone block,
+# 4 crystal block, 5 crystal cluster (scenery, not solid), 6 reeds (scenery).
 TILE_TYPES = 7
+CLEAR = (0, 0, 0, 0)
+
+
+def rock(x, y, grain):
+    """Layered terracotta rock: darker seams every few rows, a few pebbles."""
+    if (y + (x // 5) % 2) % 6 == 5:
+        return (130 + 20 * grain, 62, 58, 255)
+    if (x * 5 + y * 11) % 23 == 0:
+        return (220, 145, 105, 255)
+    return (175 + 30 * grain, 92 + 15 * grain, 70, 255)
+
+
+def carved_stone(x, y, grain):
+    """A sandstone block, lit from the upper left, with a sunken panel and
+    a chipped corner."""
+    if x in (0, 15) or y in (0, 15) or (x <= 2 and y >= 13 and x + 15 - y <= 2):
+        return (70, 50, 55, 255)
+    if x == 1 or y == 1:
+        return (240, 222, 180, 255)
+    if x == 14 or y == 14:
+        return (140, 110, 85, 255)
+    if 4 <= x <= 11 and 4 <= y <= 11:  # the panel: shadow on its upper left edge
+        if x == 4 or y == 4:
+            return (150, 120, 90, 255)
+        if x == 11 or y == 11:
+            return (235, 215, 170, 255)
+        return (190 + 20 * grain, 162 + 15 * grain, 118, 255)
+    return (205 + 25 * grain, 178 + 20 * grain, 130 + 10 * grain, 255)
+
+
+def crystal_block(x, y, grain):
+    """A violet crystal set in a dark stone frame."""
+    if x in (0, 15) or y in (0, 15):
+        return (40, 30, 60, 255)
+    if x in (1, 14) or y in (1, 14):
+        return (95, 85, 120, 255)
+    dx, dy = x - 7.5, y - 7.5
+    if abs(dx) / 5 + abs(dy) / 6 <= 1:  # the gem, facets lit from the upper left
+        if abs(dx) + abs(dy) < 1.5:
+            return (245, 230, 255, 255)
+        if dx < 0 and dy < 0:
+            return (210, 170, 255, 255)
+        if dx < 0 or dy < 0:
+            return (160, 100, 235, 255)
+        return (105, 60, 185, 255)
+    return (55 + 15 * grain, 45 + 15 * grain, 85 + 15 * grain, 255)
+
+
+# Crystal shards of the scenery tile: centre column, half width, height.
+SHARDS = ((4.5, 2.0, 9), (8.5, 2.5, 14), (12.0, 1.8, 7))
+
+
+def crystal_cluster(x, y):
+    for centre, half, height in SHARDS:
+        rise = y - (15 - height)  # rows below the shard's tip
+        if rise < 0:
+            continue
+        width = half * min(1.0, rise / 3.0 + 0.25)
+        offset = x - centre
+        if abs(offset) <= width:
+            if abs(offset) < 0.6 and rise > 1:
+                return (235, 215, 255, 255)
+            return (185, 130, 250, 255) if offset < 0 else (120, 70, 200, 255)
+    return CLEAR
+
+
+def reeds(x, y):
+    """Three reeds whose heads glow amber in the dusk."""
+    for stem, head in ((3, 5), (8, 2), (12, 6)):
+        if x == stem and y > head + 2:
+            return (60, 120, 90, 255)
+        if x in (stem, stem + 1) and head <= y <= head + 2:
+            return (255, 205, 90, 255) if y == head else (225, 150, 60, 255)
+    return CLEAR
 
 
 def tile_pixel(kind, x, y, noise):
     grain = noise.fractal(x / 3 + kind * 7, y / 3)
     if kind == 1:
-        if y < 4 + (x * 7 % 3 == 0):
-            return (70 + 40 * grain, 180 + 50 * grain, 60, 255)
-        return tile_pixel(2, x, y, noise)
+        edge = 3 + (x * 7 % 3 == 0) + (x % 5 == 1)
+        if y < edge:
+            return (140 + 30 * grain, 200 + 30 * grain, 90, 255) if y else (205, 240, 150, 255)
+        if y == edge:
+            return (85, 125, 60, 255)
+        return rock(x, y, grain)
     if kind == 2:
-        return (140 + 40 * grain, 90 + 25 * grain, 50, 255)
+        return rock(x, y, grain)
     if kind == 3:
-        row = y // 8
-        bx = (x + (4 if row % 2 else 0)) % 8
-        if y % 8 == 7 or bx == 7:
-            return (60, 30, 20, 255)
-        return (190 + 40 * grain, 80 + 20 * grain, 40, 255)
+        return carved_stone(x, y, grain)
     if kind == 4:
-        if x in (0, 15) or y in (0, 15):
-            return (120, 70, 10, 255)
-        mark = 5 <= x <= 10 and (y in (3, 4) or (x >= 9 and 4 <= y <= 7) or (7 <= x <= 9 and y in (7, 8))
-                                 or (7 <= x <= 8 and 10 <= y <= 11))
-        return (255, 255, 255, 255) if mark else (240, 180 + 30 * grain, 30, 255)
+        return crystal_block(x, y, grain)
     if kind == 5:
-        dx, dy = (x - 7.5) / 8, (y - 15) / 10
-        return (30, 120 + 60 * grain, 40, 255) if dx * dx + dy * dy < 1 else (0, 0, 0, 0)
+        return crystal_cluster(x, y)
     if kind == 6:
-        if y >= 10 and x % 5 == 2:
-            return (40, 140, 40, 255)
-        if 7 <= y <= 9 and x % 5 in (1, 2, 3):
-            return (250, 90 + 100 * (x // 5 % 2), 160, 255)
-        return (0, 0, 0, 0)
-    return (0, 0, 0, 0)
+        return reeds(x, y)
+    return CLEAR
 
 
 def tile_atlas():
@@ -385,21 +453,21 @@ LEVEL_COLUMNS, LEVEL_ROWS = 96, 5
 
 
 def level_map():
-    """Five rows: sky, floating platforms, scenery and steps, grass, earth.
-    Gaps of two columns and steps of one tile, all within one jump."""
+    """Five rows: sky, floating platforms of stone, scenery and steps of
+    stone or crystal, turf, rock. Gaps of two columns and steps of one
+    tile, all within one jump."""
     rows = [[0] * LEVEL_COLUMNS for _ in range(LEVEL_ROWS)]
     for column in range(LEVEL_COLUMNS):
         rows[3][column], rows[4][column] = 1, 2
     for start in (14, 40, 67):
         for column in (start, start + 1):
             rows[3][column] = rows[4][column] = 0
-    for start, length in ((8, 2), (27, 3), (53, 2), (80, 3)):
+    for start, length, kind in ((8, 2, 3), (27, 3, 4), (53, 2, 3), (80, 3, 4)):
         for column in range(start, start + length):
-            rows[2][column] = 3
+            rows[2][column] = kind
     for start, length in ((18, 4), (45, 3), (72, 4)):
         for column in range(start, start + length):
             rows[0][column] = 3
-        rows[0][start + 1] = 4
     for column in (4, 22, 35, 60, 88):
         rows[2][column] = 5
     for column in (5, 31, 49, 62, 76, 91):
@@ -420,23 +488,53 @@ def level_file():
     return "\n".join(lines) + "\n"
 
 
+# Ruins on the far range, in pixels of the background: broken pillars as
+# (left column, width, height above the ridge) and an arch as (left column,
+# right column, height).
+PILLARS = ((30, 4, 14), (44, 4, 9), (150, 3, 11), (210, 4, 16), (226, 4, 12))
+ARCH = (168, 194, 17)
+
+
+def ruins(x, y, ridge_y):
+    """Whether (x, y) is stone of a pillar or of the arch standing on the
+    far ridge (ridge_y there)."""
+    for left, width, height in PILLARS:
+        if left <= x < left + width and y > ridge_y - height:
+            return True
+    left, right, height = ARCH
+    if not left <= x < right:
+        return False
+    top = ridge_y - height
+    if y <= top:
+        return False
+    radius, dx = (right - left) / 2 - 3, x - (left + right - 1) / 2
+    if abs(dx) >= radius:  # the legs
+        return True
+    opening_top = top + 3 + radius - math.sqrt(radius * radius - dx * dx)  # a round arch
+    return y <= opening_top
+
+
 def hills():
-    """The strip's background, 256 x 64, tiling across: sky and two ranges
-    of hills."""
+    """The strip's background, 256 x 64, tiling across: a dusk sky with a
+    few stars, a far range with ruins on it and a near range."""
     width, height = 256, 64
     noise = ValueNoise(7, 16)
+    stars = random.Random(9)
+    star_at = {(stars.randrange(width), stars.randrange(24)) for _ in range(40)}
 
     def ridge(x, scale, base, amplitude):
         return base - amplitude * noise.fractal(x / width * 16 * scale, scale * 3, 3)
 
     def pixel(x, y):
-        far, near = ridge(x, 1, 34, 22), ridge(x, 2, 50, 18)
+        far, near = ridge(x, 1, 38, 18), ridge(x, 2, 52, 14)
         if y > near:
-            return (60, 130 + 30 * noise(x / 9, y / 9), 70)
-        if y > far:
-            return (120, 160, 170)
+            return (85, 60 + 15 * noise(x / 9, y / 9), 115)
+        if y > far or ruins(x, y, far):
+            return (160, 110, 160)
+        if (x, y) in star_at:
+            return (255, 250, 220)
         t = y / height
-        return (150 + 60 * t, 200 + 30 * t, 245)
+        return (70 + 200 * t, 60 + 140 * t, 150 - 20 * t)
 
     return width, height, image_rows(width, height, pixel, 3)
 

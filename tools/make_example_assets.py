@@ -77,38 +77,54 @@ HERO_STRIDES = [(0, 0), (-6, 5), (-2, 2), (5, -6), (2, -2), (-7, 7)]
 
 
 def hero(x, y):
-    """192 x 48: six 32 x 48 frames of a walker on a transparent ground."""
+    """192 x 48: six 32 x 48 frames of a walking robot (steel head with a
+    visor, teal hull, orange boots) on a transparent ground."""
     frame, fx = divmod(x, HERO_FRAME_WIDTH)
     back, front = HERO_STRIDES[frame]
-    clear = (0, 0, 0, 0)
-    if (fx - 16) ** 2 + (y - 38) ** 2 <= 36:
-        return (250, 205, 160, 255)  # head
+    if abs(fx - 16) <= 1 and y >= 46:
+        return (255, 130, 175, 255)  # antenna bulb
+    if fx == 16 and 44 <= y < 46:
+        return (85, 90, 110, 255)  # antenna
+    if 9 <= fx < 23 and 33 <= y < 44:
+        if 18 <= fx < 21 and 38 <= y < 40:
+            return (150, 250, 255, 255)  # eye
+        if 11 <= fx < 22 and 37 <= y < 41:
+            return (25, 35, 70, 255)  # visor
+        return (200, 210, 225, 255)  # head
     if 9 <= fx < 23 and 20 <= y < 32:
-        return (220, 40, 50, 255)  # shirt
+        if 12 <= fx < 15 and 25 <= y < 28:
+            return (255, 215, 90, 255)  # chest light
+        return (60, 200, 190, 255)  # hull
     for foot in (back, front):  # legs from the hips (y 20) to the ground (y 0)
         leg_x = 16 + foot * (20 - y) / 20
         if abs(fx - leg_x) <= 2.5 and 0 <= y < 20:
-            return (40, 60, 170, 255)
-    return clear
+            return (250, 150, 40, 255) if y < 4 else (85, 90, 110, 255)  # boots, legs
+    return (0, 0, 0, 0)
 
 
 TILE_PITCH = 34  # 32 pixels of tile, then two that repeat its last column
 
 
 def tiles(x, y):
-    """136 x 32: four 32 x 32 tiles, 34 pixels apart: unused, grass on earth,
-    earth, stone. The two columns after each tile repeat its last one, since
-    tiles are sampled half a pixel to the right of their rectangle."""
+    """136 x 32: four 32 x 32 tiles, 34 pixels apart: unused, turf on rock,
+    rock, a sandstone block. The two columns after each tile repeat its
+    last one, since tiles are sampled half a pixel to the right of their
+    rectangle."""
     tile, tx = divmod(x, TILE_PITCH)
     tx = min(tx, 31)
     if tile == 0:
         return (255, 0, 255, 255)  # number 0 is never drawn
     if tile == 1 and y >= 24:
-        return (70, 180, 60, 255)
+        return (150, 210, 90, 255)
     if tile in (1, 2):
-        return (120, 80, 40, 255) if (tx * 7 + y * 3) % 11 else (90, 60, 30, 255)
-    edge = tx in (0, 31) or y in (0, 31) or (y in (15, 16)) or (tx in (15, 16) and y > 16)
-    return (80, 80, 90, 255) if edge else (150, 150, 160, 255)
+        return (175, 92, 70, 255) if (tx * 7 + y * 3) % 11 else (130, 62, 58, 255)
+    if tx in (0, 31) or y in (0, 31):
+        return (70, 50, 55, 255)  # outline
+    if tx == 1 or y == 30:
+        return (240, 222, 180, 255)  # lit edges (y counts up: 30 is the top)
+    if tx == 30 or y == 1:
+        return (140, 110, 85, 255)  # shaded edges
+    return (205, 178, 130, 255)
 
 
 def obj_number(value):

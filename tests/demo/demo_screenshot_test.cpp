@@ -83,9 +83,9 @@ bool brick_red(Rgb c) { return c.r > 110 && c.r > c.g * 3 / 2 && c.r > c.b * 3 /
 bool brass(Rgb c) { return c.r > 150 && c.g > 90 && c.b < 90 && c.r > c.g; }
 bool sky(Rgb c) { return c.b > 120 && c.b > c.r + 15; }
 bool spark(Rgb c) { return c.r > 200 && c.g > 90 && c.b < 110 && c.r > c.g; }
-bool shirt(Rgb c) { return c.r > 190 && c.g < 70 && c.b < 80; }
-bool trousers(Rgb c) { return c.b > 170 && c.r < 80 && c.g < 110; }
-bool grass_or_earth(Rgb c) { return (c.g > c.r + 40 && c.g > c.b + 40) || (c.r > 120 && c.r > c.g + 30 && c.g > c.b + 20); }
+bool hull(Rgb c) { return c.g > 170 && c.b > 160 && c.r < 100; }
+bool boots(Rgb c) { return c.r > 230 && c.g > 130 && c.g < 170 && c.b < 60; }
+bool turf_or_rock(Rgb c) { return (c.g > c.r + 30 && c.g > c.b + 60) || (c.r > 120 && c.r > c.g + 50 && c.r > c.b + 50); }
 
 TEST_F(DemoScreenshot, HasTheWindowSize)
 {
@@ -128,15 +128,15 @@ TEST_F(DemoScreenshot, SparkFountainRisesBesideTheModel)
     EXPECT_EQ(count(Rect{0, DEMO_VIEW_Y + 40, 200, DEMO_VIEW_HEIGHT - 160}, spark), 0) << "nothing on the left";
 }
 
-// The sprite (red shirt, blue trousers, drawn twice its pixel size) stands
-// in the strip on the level's grass.
+// The sprite (a robot with a teal hull and orange boots, drawn twice its
+// pixel size) stands in the strip on the level's turf.
 TEST_F(DemoScreenshot, SpriteWalksOnTheLevel)
 {
     int left = DEMO_WIDTH, right = -1, bottom = DEMO_STRIP_HEIGHT, top = -1, pixels = 0;
     for (int y = 0; y < DEMO_STRIP_HEIGHT; y++)
         for (int x = 0; x < DEMO_WIDTH; x++) {
             const Rgb c = at(x, y);
-            if (!shirt(c) && !trousers(c))
+            if (!hull(c) && !boots(c))
                 continue;
             pixels++;
             left = std::min(left, x), right = std::max(right, x);
@@ -144,13 +144,12 @@ TEST_F(DemoScreenshot, SpriteWalksOnTheLevel)
         }
     ASSERT_GT(pixels, 150);
     EXPECT_LT(right - left, 16 * DEMO_STRIP_ZOOM) << "one sprite, one frame wide";
-    EXPECT_GT(top - bottom, 12 * DEMO_STRIP_ZOOM) << "shirt and trousers, one above the other";
-    // Its shoes are below the trousers; under them, within a few pixels, the
-    // ground tiles.
+    EXPECT_GT(top - bottom, 12 * DEMO_STRIP_ZOOM) << "hull and boots, one above the other";
+    // Under its boots' soles, within a few pixels, the ground tiles.
     const Rect under{left, bottom - 12, right - left + 1, 8};
-    EXPECT_GT(count(under, grass_or_earth), under.width * under.height / 3);
+    EXPECT_GT(count(under, turf_or_rock), under.width * under.height / 3);
     // The level's ground runs across the strip, with its gaps.
-    EXPECT_GT(count(Rect{0, 0, DEMO_WIDTH, 48}, grass_or_earth), DEMO_WIDTH * 48 / 2);
+    EXPECT_GT(count(Rect{0, 0, DEMO_WIDTH, 48}, turf_or_rock), DEMO_WIDTH * 48 / 2);
 }
 
 // The glyphs of code page 1250 text land at (x + 10 i + column, y + row):
