@@ -92,8 +92,8 @@ def hero(x, y):
             return (25, 35, 70, 255)  # visor
         return (200, 210, 225, 255)  # head
     if 9 <= fx < 23 and 20 <= y < 32:
-        if 12 <= fx < 15 and 25 <= y < 28:
-            return (255, 215, 90, 255)  # chest light
+        if 20 <= fx < 22 and 26 <= y < 29:
+            return (255, 215, 90, 255)  # a light on the hull's front
         return (60, 200, 190, 255)  # hull
     for foot in (back, front):  # legs from the hips (y 20) to the ground (y 0)
         leg_x = 16 + foot * (20 - y) / 20
