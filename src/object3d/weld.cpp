@@ -82,27 +82,22 @@ private:
 };
 
 // The kept vertices, chained per cell in increasing index order, so the
-// first match along a chain is its smallest. The chains' ends lie in an
-// open-addressed table under a 32-bit tag of the cell's hash, so that
-// looking up an empty cell rarely touches a vertex of another one (cells
-// whose hashes agree share a chain, which only adds candidates). A filter
-// of four bits per slot (a bit per hash value, set for the cells in use),
-// small enough to stay in a processor's cache, tells most empty cells from
-// the others without reading the table.
+// first match along a chain is its smallest. The chains' starts lie in an
+// open-addressed table of twice as many 32-bit entries as vertices (small,
+// as every vertex reads one at random): an entry holds the first vertex's
+// index plus one (0 for a free entry) and, in the bits that index leaves,
+// a tag of the cell's hash, so that looking up an empty cell rarely
+// touches a vertex of another one. Cells whose tags agree along a search
+// share a chain, which only adds candidates; that grows more likely only
+// for models of many millions of vertices, whose indices leave a short tag.
 class CellChains {
 public:
     explicit CellChains(uint32_t vertex_count)
-        : bits_(std::bit_width(std::bit_ceil(uint64_t(vertex_count) * 2 | 64)) - 1), cells_(size_t(1) << bits_),
-          next_(vertex_count), occupied_(size_t(1) << (bits_ + 2 - 6))
+        : bits_(std::bit_width(std::bit_ceil(uint64_t(vertex_count) * 2 | 64)) - 1),
+          index_bits_(std::bit_width(vertex_count)), cells_(size_t(1) << bits_), next_(vertex_count)
     {
     }
-    explicit operator bool() const { return cells_ && next_ && occupied_; }
-    // Free cells start at kNone, which the zero fill is not.
-    void clear()
-    {
-        for (size_t s = 0; s < size_t(1) << bits_; s++)
-            cells_[s].head = kNone;
-    }
+    explicit operator bool() const { return cells_ && next_; }
 
     static uint64_t hash(int64_t x, int64_t y, int64_t z)
     {
@@ -112,52 +107,43 @@ public:
     // The cells are read in an order no cache predicts.
     void prefetch(uint64_t hash) const { __builtin_prefetch(&cells_[home(hash)]); }
     // The first vertex of the cell's chain, kNone for an empty cell.
-    uint32_t first(uint64_t hash) const
-    {
-        size_t bit = filter_bit(hash);
-        if (!(occupied_[bit / 64] >> (bit % 64) & 1))
-            return kNone;
-        return cells_[find(hash)].head;
-    }
+    uint32_t first(uint64_t hash) const { return (cells_[find(hash)] & ~tag_mask()) - 1; }
     uint32_t after(uint32_t vertex) const { return next_[vertex]; }
+    // The chain's end is found by walking it: the vertex was just compared
+    // with every vertex of its cell, so that costs less than the lookup did.
     void append(uint64_t hash, uint32_t vertex)
     {
-        size_t bit = filter_bit(hash);
-        occupied_[bit / 64] |= uint64_t(1) << (bit % 64);
         next_[vertex] = kNone;
-        Cell &cell = cells_[find(hash)];
-        if (cell.head == kNone) {
-            cell = {uint32_t(hash), vertex, vertex};
+        uint32_t &cell = cells_[find(hash)];
+        if (cell == 0) {
+            cell = tag(hash) | (vertex + 1);
             return;
         }
-        next_[cell.tail] = vertex;
-        cell.tail = vertex;
+        uint32_t last = (cell & ~tag_mask()) - 1;
+        while (next_[last] != kNone)
+            last = next_[last];
+        next_[last] = vertex;
     }
 
 private:
-    struct Cell {
-        uint32_t tag, head, tail;
-    };
     size_t home(uint64_t hash) const { return size_t(hash >> (64 - bits_)); }
-    // The filter's bit of a hash: bits other than those of the home slot.
-    size_t filter_bit(uint64_t hash) const
-    {
-        return size_t(((hash ^ hash >> 31) * 0xD6E8FEB86659FD93u) >> (64 - (bits_ + 2)));
-    }
+    uint32_t tag_mask() const { return uint32_t(uint64_t(UINT32_MAX) << index_bits_); }
+    uint32_t tag(uint64_t hash) const { return uint32_t(hash << index_bits_); }
     // The cell's entry, or the free one where it would go. At most one
     // entry per kept vertex in a table of twice as many: always one free.
     size_t find(uint64_t hash) const
     {
         size_t mask = (size_t(1) << bits_) - 1;
+        uint32_t wanted = tag(hash);
         size_t s = home(hash);
-        while (cells_[s].head != kNone && cells_[s].tag != uint32_t(hash))
+        while (cells_[s] != 0 && (cells_[s] & tag_mask()) != wanted)
             s = (s + 1) & mask;
         return s;
     }
     int bits_;
-    glint::ScratchArray<Cell> cells_;
+    int index_bits_;
+    glint::ScratchArray<uint32_t> cells_;
     glint::ScratchArray<uint32_t> next_;
-    glint::ScratchArray<uint64_t> occupied_;
 };
 
 // An ascending list of kept vertices.
@@ -182,12 +168,10 @@ public:
     // every vertex's index in the welded list.
     void match_all()
     {
-        if (gridded_)
-            chains_.clear();
         KeptList kept{kept_.get(), 0}, free{free_.get(), 0};
         for (uint32_t i = 0; i < count_; i++) {
             if (gridded_ && i + kPrefetchDistance < count_)
-                chains_.prefetch(home_hash(i + kPrefetchDistance));
+                prefetch_cells_of(i + kPrefetchDistance);
             bool own_path = !gridded_ || has_nan_position(vertices_[i]);
             uint32_t match = own_path ? first_match_in(kept, i) : first_match_in_grid(i, free);
             if (match != kNone) {
@@ -248,17 +232,30 @@ private:
         return CellChains::hash(grid_.cell(c[0]).index, grid_.cell(c[1]).index, grid_.cell(c[2]).index);
     }
 
+    // Calls `visit` with the hash of each cell that a match of the vertex
+    // can lie in (the vertex must have a cell).
+    template <typename Visit> void for_each_candidate_cell(uint32_t i, Visit visit) const
+    {
+        const float *c = vertices_[i].coords;
+        AxisCell x = grid_.cell(c[0]), y = grid_.cell(c[1]), z = grid_.cell(c[2]);
+        for (int dx = -int(x.lower); dx <= int(x.upper); dx++)
+            for (int dy = -int(y.lower); dy <= int(y.upper); dy++)
+                for (int dz = -int(z.lower); dz <= int(z.upper); dz++)
+                    visit(CellChains::hash(x.index + dx, y.index + dy, z.index + dz));
+    }
+
+    void prefetch_cells_of(uint32_t i) const
+    {
+        if (!has_nan_position(vertices_[i]))
+            for_each_candidate_cell(i, [this](uint64_t cell_hash) { chains_.prefetch(cell_hash); });
+    }
+
     // The smallest kept match among the vertices in the cells that a match
     // can lie in, and among the kept vertices without a cell.
     uint32_t first_match_in_grid(uint32_t i, const KeptList &free) const
     {
-        const float *c = vertices_[i].coords;
-        AxisCell x = grid_.cell(c[0]), y = grid_.cell(c[1]), z = grid_.cell(c[2]);
         uint32_t best = kNone;
-        for (int dx = -int(x.lower); dx <= int(x.upper); dx++)
-            for (int dy = -int(y.lower); dy <= int(y.upper); dy++)
-                for (int dz = -int(z.lower); dz <= int(z.upper); dz++)
-                    best = first_match_in_chain(CellChains::hash(x.index + dx, y.index + dy, z.index + dz), i, best);
+        for_each_candidate_cell(i, [&](uint64_t cell_hash) { best = first_match_in_chain(cell_hash, i, best); });
         uint32_t free_match = first_match_in(free, i, best);
         return free_match != kNone ? free_match : best;
     }
