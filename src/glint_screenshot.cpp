@@ -2,13 +2,9 @@
 
 #include "engine.h"
 #include "internal/log.hpp"
-
-#include <GL/glew.h>
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#include "internal/surface.hpp"
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -118,12 +114,8 @@ Size read_framebuffer_size()
     return framebuffer ? attachment_size() : default_framebuffer_size();
 }
 
-struct FreeSurface {
-    void operator()(SDL_Surface *surface) const { SDL_FreeSurface(surface); }
-};
-
 // OpenGL returns the bottom row first; the image file wants the top row first.
-std::unique_ptr<SDL_Surface, FreeSurface> read_pixels_top_row_first(Size size)
+glint::ScopedSurface read_pixels_top_row_first(Size size)
 {
     const size_t row_bytes = size_t(size.width) * 3;
     std::vector<unsigned char> rows(row_bytes * size_t(size.height));
@@ -131,8 +123,7 @@ std::unique_ptr<SDL_Surface, FreeSurface> read_pixels_top_row_first(Size size)
         ScopedPackState pack;
         glReadPixels(0, 0, size.width, size.height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
     }
-    std::unique_ptr<SDL_Surface, FreeSurface> image(
-        SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 24, SDL_PIXELFORMAT_RGB24));
+    glint::ScopedSurface image(SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 24, SDL_PIXELFORMAT_RGB24));
     if (!image)
         return image;
     auto *pixels = static_cast<unsigned char *>(image->pixels);

@@ -95,8 +95,11 @@ private:
                 return false;
             key = glint::first_word(next);
         }
-        if (key == "BEGIN_MAP")
+        // The map rows overwrite the line that `key` points into.
+        if (key == "BEGIN_MAP") {
             read_map();
+            return true;
+        }
         return key != "END_MAP";
     }
 
