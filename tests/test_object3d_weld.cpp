@@ -343,6 +343,37 @@ TEST(Weld, UniqGivesExactlyTheResultOfTheQuadraticLoop)
     EXPECT_GT(merged, 50) << "the meshes must really hold duplicates";
 }
 
+// Pairs within eps, at eps and just beyond, swept in steps of a fraction of
+// eps across many cell widths wherever the cells' borders fall, on each
+// axis in turn, near the origin and at magnitudes where a cell index needs
+// every bit of a float.
+TEST(Weld, UniqFindsTheMatchesOnBothSidesOfEveryCellBorder)
+{
+    const float tolerances[] = {1e-5f, 1e-3f, 0x1p-10f, 0.1f, 3.0f};
+    const float bases[] = {0.0f, -0x1p-4f, 1.0f, 0x1p7f, -0x1p12f, 0x1p17f, 0x1p20f};
+    for (float eps : tolerances)
+        for (float base : bases) {
+            t_object3d *fast = new_object();
+            int32_t surface = add_surface(fast, 0);
+            const float gaps[] = {0.5f * eps, std::nextafter(eps, 0.0f), eps, -std::nextafter(eps, 0.0f)};
+            for (int k = 0; k < 800; k++) {
+                VertexValues a{{0, 0, 0}, {0, 0}, {0, 0, 1}};
+                int axis = k % 3;
+                a.position[axis] = base + float(k) * (eps * 0.13f);
+                a.position[(axis + 1) % 3] = 4.0f * float(k); // keeps the pairs apart
+                VertexValues b = a;
+                b.position[axis] += gaps[k % 4];
+                add_triangle(fast, surface, add_vertex(fast, a), add_vertex(fast, b), 0);
+            }
+            t_object3d *slow = copy_mesh(fast);
+            object3d_uniq(fast, eps, 0, 0);
+            reference_uniq(slow, eps, 0);
+            ASSERT_EQ(snapshot(fast), snapshot(slow)) << "eps " << eps << ", base " << base;
+            object3d_free(fast);
+            object3d_free(slow);
+        }
+}
+
 // Out of memory for real: the weld needs scratch memory and, refused it,
 // leaves the object as it was.
 TEST(Weld, UniqWithoutScratchMemoryLeavesTheObjectUnchanged)

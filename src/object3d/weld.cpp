@@ -44,10 +44,14 @@ struct AxisCell {
 // coordinates lie near enough to a border to need the next cell: two
 // coordinates whose float difference is below eps are less than
 // eps * (1 + 2^-23) apart, so a match lies in the same cell or, when the
-// coordinate is that close to a border, in the cell beyond it. Beyond 2^40
-// cells from the origin a float differs from every other float by far more
-// than eps, so there a match has the very same value: such coordinates, and
-// the infinities, get a cell of their own value and no neighbours.
+// coordinate is that close to a border, in the cell beyond it. The borders
+// lie 17/32 of a cell off the multiples of the width, where coordinates on
+// a lattice (integers, sixty-fourths) would all sit and need up to eight
+// cells each: a lattice of spacing down to a sixteenth of a cell keeps
+// clear of them. Beyond 2^40 cells from the origin a float differs from
+// every other float by far more than eps, so there a match has the very
+// same value: such coordinates, and the infinities, get a cell of their own
+// value and no neighbours.
 class PositionGrid {
 public:
     // Whether eps allows a grid at all: NaN and infinity let every finite
@@ -61,8 +65,10 @@ public:
         double width = spaced ? std::ldexp(1.0, std::ilogb(32 * reach) + 1) : 1.0;
         inverse_width_ = 1 / width;
         // The fraction of a cell within which the border is nearer than the
-        // reach, rounded up by far more than the rounding of `q - floor(q)`.
-        border_ = (spaced ? reach / width : 0) + 0x1p-40;
+        // reach, rounded up by far more than the rounding of the offset's
+        // addition (none beyond 2^18 cells from the origin, below 2^-34 of
+        // a cell nearer; `q - floor(q)` is exact).
+        border_ = (spaced ? reach / width : 0) + 0x1p-30;
     }
 
     AxisCell cell(float coordinate) const
@@ -70,6 +76,7 @@ public:
         double q = double(coordinate) * inverse_width_;
         if (!(std::fabs(q) < 0x1p40))
             return {kOwnValueCells + int64_t(std::bit_cast<uint32_t>(coordinate)), false, false};
+        q += kBorderOffset;
         double below = std::floor(q);
         double fraction = q - below;
         return {int64_t(below), fraction < border_, fraction > 1 - border_};
@@ -77,6 +84,7 @@ public:
 
 private:
     static constexpr int64_t kOwnValueCells = int64_t(1) << 41;
+    static constexpr double kBorderOffset = 17.0 / 32;
     double inverse_width_;
     double border_;
 };
@@ -104,8 +112,9 @@ public:
         return ((uint64_t(x) * 0x9E3779B97F4A7C15u + uint64_t(y)) * 0xC2B2AE3D27D4EB4Fu + uint64_t(z)) *
                0x165667B19E3779F9u;
     }
-    // The cells are read in an order no cache predicts.
-    void prefetch(uint64_t hash) const { __builtin_prefetch(&cells_[home(hash)]); }
+    // Where the search for a cell starts, to prefetch: the cells are read
+    // in an order no cache predicts.
+    const uint32_t *home_entry(uint64_t hash) const { return &cells_[home(hash)]; }
     // The first vertex of the cell's chain, kNone for an empty cell.
     uint32_t first(uint64_t hash) const { return (cells_[find(hash)] & ~tag_mask()) - 1; }
     uint32_t after(uint32_t vertex) const { return next_[vertex]; }
@@ -170,8 +179,12 @@ public:
     {
         KeptList kept{kept_.get(), 0}, free{free_.get(), 0};
         for (uint32_t i = 0; i < count_; i++) {
-            if (gridded_ && i + kPrefetchDistance < count_)
-                prefetch_cells_of(i + kPrefetchDistance);
+            // The home cell only, as a vertex rarely needs another. The
+            // prefetch stays in this loop: GCC takes a function that only
+            // prefetches for one without effects, and drops its calls.
+            uint32_t ahead = i + kPrefetchDistance;
+            if (gridded_ && ahead < count_ && !has_nan_position(vertices_[ahead]))
+                __builtin_prefetch(chains_.home_entry(home_hash(ahead)));
             bool own_path = !gridded_ || has_nan_position(vertices_[i]);
             uint32_t match = own_path ? first_match_in(kept, i) : first_match_in_grid(i, free);
             if (match != kNone) {
@@ -242,12 +255,6 @@ private:
             for (int dy = -int(y.lower); dy <= int(y.upper); dy++)
                 for (int dz = -int(z.lower); dz <= int(z.upper); dz++)
                     visit(CellChains::hash(x.index + dx, y.index + dy, z.index + dz));
-    }
-
-    void prefetch_cells_of(uint32_t i) const
-    {
-        if (!has_nan_position(vertices_[i]))
-            for_each_candidate_cell(i, [this](uint64_t cell_hash) { chains_.prefetch(cell_hash); });
     }
 
     // The smallest kept match among the vertices in the cells that a match
