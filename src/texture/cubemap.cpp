@@ -7,8 +7,6 @@
 
 namespace {
 
-// Decodes face `index` into image2d and uploads it; image2d is null again
-// afterwards, whatever the outcome.
 // OpenGL takes square faces only, up to its cube-map limit; any other would
 // leave the face without an image. SDL's error says why.
 bool fits_cube_face(const SDL_Surface &face)
@@ -20,25 +18,32 @@ bool fits_cube_face(const SDL_Surface &face)
     return glint::fits_texture_limit(face.w, face.h, GL_MAX_CUBE_MAP_TEXTURE_SIZE);
 }
 
-bool load_cube_face(int index, const char *path)
+// Uploads the decoded face (or null) as face `index`, or says why not.
+bool upload_cube_face(int index, const char *path, const SDL_Surface *face)
 {
-    image2d = glint::decode_image(path);
-    glint::ScopedSurface face(image2d);
     if (!face || !fits_cube_face(*face)) {
         glint::log_format(GLINT_LOG_STDOUT, "Błąd podczas ładowania pliku tekstury %s: %s\n", path ? path : "(null)",
                           SDL_GetError());
-        image2d = nullptr;
         return false;
     }
     const GLenum format = glint::gl_format_of(*face);
     if (format == 0) {
         glint::log_format(GLINT_LOG_STDERR, "Unknown file format [%s]\n", path);
-        image2d = nullptr;
         return false;
     }
     glint::upload_surface(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(index), *face, format);
-    image2d = nullptr;
     return true;
+}
+
+// Decodes face `index` into image2d and uploads it; image2d is null again
+// afterwards, whatever the outcome.
+bool load_cube_face(int index, const char *path)
+{
+    image2d = glint::decode_image(path);
+    glint::ScopedSurface face(image2d);
+    const bool uploaded = upload_cube_face(index, path, face.get());
+    image2d = nullptr;
+    return uploaded;
 }
 
 } // namespace
