@@ -286,21 +286,22 @@ private:
     uint32_t kept_count_ = 0;
 };
 
-template <typename Item> void renumber(t_mem_buffer &list, const Welder &welder)
+template <typename Item, typename Rewrite> void rewrite_list(t_mem_buffer &list, Rewrite rewrite)
 {
     Item *items = static_cast<Item *>(list.buffer);
     for (uint64_t i = 0; i < list.items_count; i++)
         for (uint32_t &index : items[i].vertex_indices)
-            index = welder.welded(index);
+            rewrite(index);
 }
 
-template <typename Item> void replace_in(t_mem_buffer &list, uint32_t from, uint32_t to)
+// Calls `rewrite` on every polygon and line index, in every surface.
+template <typename Rewrite> void rewrite_indices(t_object3d *object, Rewrite rewrite)
 {
-    Item *items = static_cast<Item *>(list.buffer);
-    for (uint64_t i = 0; i < list.items_count; i++)
-        for (uint32_t &index : items[i].vertex_indices)
-            if (index == from)
-                index = to;
+    t_object3d_surface *surfaces = object3d_surfaces(object);
+    for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
+        rewrite_list<t_object3d_polygon>(surfaces[s].polygons, rewrite);
+        rewrite_list<t_object3d_line>(surfaces[s].lines, rewrite);
+    }
 }
 
 } // namespace
@@ -318,11 +319,10 @@ int32_t object3d_compare_vertices(const t_object3d *object, int32_t vi, int32_t 
 void object3d_replace_vertex(t_object3d *object, int32_t vi, int32_t vj)
 {
     OBJECT3D_CHECK_OBJECT();
-    t_object3d_surface *surfaces = object3d_surfaces(object);
-    for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
-        replace_in<t_object3d_polygon>(surfaces[s].polygons, uint32_t(vi), uint32_t(vj));
-        replace_in<t_object3d_line>(surfaces[s].lines, uint32_t(vi), uint32_t(vj));
-    }
+    rewrite_indices(object, [from = uint32_t(vi), to = uint32_t(vj)](uint32_t &index) {
+        if (index == from)
+            index = to;
+    });
 }
 
 void object3d_uniq(t_object3d *object, float eps, float dot, int32_t)
@@ -334,11 +334,7 @@ void object3d_uniq(t_object3d *object, float eps, float dot, int32_t)
     welder.match_all();
     if (welder.kept_count() == object->vertices.items_count)
         return;
-    t_object3d_surface *surfaces = object3d_surfaces(object);
-    for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
-        renumber<t_object3d_polygon>(surfaces[s].polygons, welder);
-        renumber<t_object3d_line>(surfaces[s].lines, welder);
-    }
+    rewrite_indices(object, [&welder](uint32_t &index) { index = welder.welded(index); });
     welder.compact_vertices();
     object->vertices.items_count = welder.kept_count();
     object3d_invalidate(object);
