@@ -49,16 +49,6 @@ void turn_randomly(particle_emiter &pe)
     mult_matrices(pe.rotation_matrix, about_z, yx, 4);
 }
 
-void free_system(particle_system *ps)
-{
-    if (ps->vertex_buffer)
-        glDeleteBuffers(1, &ps->vertex_buffer);
-    if (ps->vertex_array)
-        glDeleteVertexArrays(1, &ps->vertex_array);
-    free(ps->particles);
-    free(ps);
-}
-
 } // namespace
 
 particle_emiter *particle_emiter_create(float position_x, float position_y, float position_z, float direction_x,
@@ -105,7 +95,7 @@ particle_system *particle_system_create(uint32_t max_particle_count)
     ps->max_particle_count = max_particle_count;
     ps->particles = static_cast<float *>(calloc(max_particle_count, kParticleBytes));
     if (!ps->particles) {
-        free_system(ps);
+        particle_system_free(ps);
         return nullptr;
     }
     glGenVertexArrays(1, &ps->vertex_array);
@@ -119,8 +109,14 @@ particle_system *particle_system_create(uint32_t max_particle_count)
 
 void particle_system_free(particle_system *ps)
 {
-    if (ps)
-        free_system(ps);
+    if (!ps)
+        return;
+    if (ps->vertex_buffer)
+        glDeleteBuffers(1, &ps->vertex_buffer);
+    if (ps->vertex_array)
+        glDeleteVertexArrays(1, &ps->vertex_array);
+    free(ps->particles);
+    free(ps);
 }
 
 void particle_system_add_particle(particle_system *ps, float pos_x, float pos_y, float pos_z, float color_r,
