@@ -37,7 +37,7 @@ char cp1250_byte(char32_t character)
     if (character < 0x80)
         return char(character);
     for (unsigned i = 0; i < 128; ++i)
-        if (kCp1250High[i] != 0 && kCp1250High[i] == character)
+        if (kCp1250High[i] == character)
             return char(0x80 + i);
     return kReplacement;
 }
