@@ -25,7 +25,9 @@ uint64_t frames_in_use(const t_sprite_state &state)
     return state.frames_count < kFrameSlots ? state.frames_count : kFrameSlots;
 }
 
-t_sprite_state &current_state(t_sprite2d *sprite)
+// The current state, its index brought into the 16 states; the sprite's
+// constness carries over to the state.
+template <typename Sprite> auto &current_state(Sprite *sprite)
 {
     const int32_t index = sprite->current_state;
     return sprite->sprite_state[index < 0 ? 0 : index >= kStates ? kStates - 1 : index];
@@ -33,7 +35,7 @@ t_sprite_state &current_state(t_sprite2d *sprite)
 
 const t_sprite_state_frame_sizes &current_frame(const t_sprite2d *sprite)
 {
-    const t_sprite_state &state = current_state(const_cast<t_sprite2d *>(sprite));
+    const t_sprite_state &state = current_state(sprite);
     const int64_t frames = static_cast<int64_t>(frames_in_use(state));
     const int64_t index = state.current_frame;
     if (index < 0 || frames == 0)
