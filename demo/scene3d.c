@@ -100,10 +100,23 @@ static const char *kSkyFragmentShader = "#version 150\n"
 static struct {
     t_object3d *model, *swatch;
     GLuint lit, sky_program, sky_cube, sky_vertex_array, sky_buffer;
-    GLint has_kd_map, has_kn_map;
+    /* Locations of the lit program's uniforms that the demo sets itself:
+     * which maps a surface has, and the colours of each swatch. */
+    GLint has_kd_map, has_kn_map, ka, kd, ks, ns;
 } scene;
 
 static const float kLight[3] = {-0.45f, 0.75f, 0.55f}; /* world space: over the viewer's left shoulder */
+
+/* Looked up at start, not at each of the 34 swatches of every frame. */
+static void find_lit_uniforms(void)
+{
+    scene.has_kd_map = glGetUniformLocation(scene.lit, "has_kd_map");
+    scene.has_kn_map = glGetUniformLocation(scene.lit, "has_kn_map");
+    scene.ka = glGetUniformLocation(scene.lit, "ka");
+    scene.kd = glGetUniformLocation(scene.lit, "kd");
+    scene.ks = glGetUniformLocation(scene.lit, "ks");
+    scene.ns = glGetUniformLocation(scene.lit, "ns");
+}
 
 /* Tells an object where the lit program wants each value. `with_materials`
  * feeds the object's own material colours and maps; the swatch's colours
@@ -115,13 +128,13 @@ static void connect_to_lit_program(t_object3d *object, int with_materials)
                                   glGetAttribLocation(p, "tex_coord"), glGetAttribLocation(p, "position"));
     if (!with_materials)
         return;
-    object3d_set_property_locations(object, OBJ_KD, glGetUniformLocation(p, "kd"), glGetUniformLocation(p, "kd_map"),
+    object3d_set_property_locations(object, OBJ_KD, scene.kd, glGetUniformLocation(p, "kd_map"),
                                     glGetUniformLocation(p, "kd_matrix"));
     object3d_set_property_locations(object, OBJ_KN, -1, glGetUniformLocation(p, "kn_map"),
                                     glGetUniformLocation(p, "kn_matrix"));
-    object3d_set_property_locations(object, OBJ_KA, glGetUniformLocation(p, "ka"), -1, -1);
-    object3d_set_property_locations(object, OBJ_KS, glGetUniformLocation(p, "ks"), -1, -1);
-    object3d_set_property_locations(object, OBJ_NS, glGetUniformLocation(p, "ns"), -1, -1);
+    object3d_set_property_locations(object, OBJ_KA, scene.ka, -1, -1);
+    object3d_set_property_locations(object, OBJ_KS, scene.ks, -1, -1);
+    object3d_set_property_locations(object, OBJ_NS, scene.ns, -1, -1);
 }
 
 static void describe_model(demo_model_info *info)
@@ -250,8 +263,7 @@ int scene3d_load(const char *assets, demo_model_info *info)
     scene.sky_cube = load_sky(assets);
     if (!scene.lit || !scene.sky_program || !scene.model || !scene.swatch || !scene.sky_cube || !demo_flat_init())
         return 0;
-    scene.has_kd_map = glGetUniformLocation(scene.lit, "has_kd_map");
-    scene.has_kn_map = glGetUniformLocation(scene.lit, "has_kn_map");
+    find_lit_uniforms();
     prepare_model(info);
     describe_model(info);
     weigh_model(info);
@@ -488,10 +500,10 @@ void scene3d_draw_swatches(demo_draws *draws)
     const int margin = (DEMO_SWATCH_BAND_HEIGHT - DEMO_SWATCH_CELL) / 2;
     for (int32_t i = 0; i < DEMO_SWATCH_COUNT; i++) {
         glViewport(DEMO_SWATCH_X + i * DEMO_SWATCH_CELL, DEMO_SWATCH_Y + margin, DEMO_SWATCH_CELL, DEMO_SWATCH_CELL);
-        glUniform4fv(glGetUniformLocation(scene.lit, "ka"), 1, get_material(i, 0));
-        glUniform4fv(glGetUniformLocation(scene.lit, "kd"), 1, get_material(i, 1));
-        glUniform4fv(glGetUniformLocation(scene.lit, "ks"), 1, get_material(i, 2));
-        glUniform4f(glGetUniformLocation(scene.lit, "ns"), *get_material(i, 3), 0, 0, 0);
+        glUniform4fv(scene.ka, 1, get_material(i, 0));
+        glUniform4fv(scene.kd, 1, get_material(i, 1));
+        glUniform4fv(scene.ks, 1, get_material(i, 2));
+        glUniform4f(scene.ns, *get_material(i, 3), 0, 0, 0);
         object3d_render_surface(scene.swatch, 0);
         draws->swatches++;
     }
