@@ -185,13 +185,10 @@ static int total_draws(const demo_draws *d)
            d->text;
 }
 
-static void compose_overlay(overlay *o, float frame_ms, const demo_draws *last, const demo_model_info *info,
-                            const demo_pick *pick)
+/* The lines that stay as they are, written once at start: what the model
+ * preparation measured, the keys, and the Central European line. */
+static void compose_fixed_lines(overlay *o, const demo_model_info *info)
 {
-    snprintf(o->lines[0], sizeof o->lines[0],
-             "glint demo  frame %.1f ms  draw calls %d: 3D %d, materials %d, 2D %d, text %d", frame_ms,
-             total_draws(last), last->sky + last->model + last->highlight + last->particles, last->swatches,
-             last->background + last->level + last->sprite, last->text);
     snprintf(o->lines[1], sizeof o->lines[1],
              "model: %d triangles, %d materials, %d maps, welded %d -> %d vertices, mass centre y %.2f",
              info->triangles, info->materials, info->textures, info->vertices_loaded, info->vertices_welded,
@@ -199,12 +196,22 @@ static void compose_overlay(overlay *o, float frame_ms, const demo_draws *last, 
     snprintf(o->lines[2], sizeof o->lines[2],
              "vertex cache of %d: %.2f misses per triangle as loaded, %.2f welded, %.2f sorted", DEMO_CACHE_SIZE,
              info->miss_ratio_loaded, info->miss_ratio_welded, info->miss_ratio_sorted);
+    snprintf(o->lines[4], sizeof o->lines[4], "W A S D move, drag to turn, wheel zooms, Esc quits");
+    glint_utf8_to_cp1250(o->central_european, sizeof o->central_european, DEMO_CENTRAL_EUROPEAN_LINE);
+}
+
+/* The lines that change from frame to frame: the last frame's time and
+ * draw calls, and what the mouse picks. */
+static void compose_frame_lines(overlay *o, float frame_ms, const demo_draws *last, const demo_pick *pick)
+{
+    snprintf(o->lines[0], sizeof o->lines[0],
+             "glint demo  frame %.1f ms  draw calls %d: 3D %d, materials %d, 2D %d, text %d", frame_ms,
+             total_draws(last), last->sky + last->model + last->highlight + last->particles, last->swatches,
+             last->background + last->level + last->sprite, last->text);
     if (pick->material)
         snprintf(o->lines[3], sizeof o->lines[3], "picked: triangle %d of \"%s\"", pick->polygon, pick->material);
     else
         snprintf(o->lines[3], sizeof o->lines[3], "picked: nothing under the mouse");
-    snprintf(o->lines[4], sizeof o->lines[4], "W A S D move, drag to turn, wheel zooms, Esc quits");
-    glint_utf8_to_cp1250(o->central_european, sizeof o->central_european, DEMO_CENTRAL_EUROPEAN_LINE);
 }
 
 static void draw_panel(int x, int y, int width, int height)
@@ -251,7 +258,7 @@ static void draw_overlay(const overlay *o, demo_draws *draws)
 
 typedef struct demo {
     t_camera camera;
-    demo_model_info model;
+    overlay text;
     demo_draws last_draws;
     demo_pick pick;
     float time, frame_ms;
@@ -281,9 +288,8 @@ static void draw_frame(demo *d, int mouse_x, int mouse_y)
     particles_draw(mvp, d->time, &draws);
     scene3d_draw_swatches(&draws);
     scene2d_draw(&draws);
-    overlay o;
-    compose_overlay(&o, d->frame_ms, &d->last_draws, &d->model, &d->pick);
-    draw_overlay(&o, &draws);
+    compose_frame_lines(&d->text, d->frame_ms, &d->last_draws, &d->pick);
+    draw_overlay(&d->text, &draws);
     d->last_draws = draws;
 }
 
@@ -340,10 +346,13 @@ int main(int argc, char **argv)
     demo d;
     memset(&d, 0, sizeof d);
     init_demo_camera(&d.camera);
+    demo_model_info model;
     int status = 1;
-    if (scene3d_load(GLINT_DEMO_ASSETS, &d.model) && particles_load(GLINT_DEMO_ASSETS) &&
-        scene2d_load(GLINT_DEMO_ASSETS))
+    if (scene3d_load(GLINT_DEMO_ASSETS, &model) && particles_load(GLINT_DEMO_ASSETS) &&
+        scene2d_load(GLINT_DEMO_ASSETS)) {
+        compose_fixed_lines(&d.text, &model);
         status = run(&d, &opt);
+    }
     scene2d_free();
     particles_free();
     scene3d_free();
