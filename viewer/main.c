@@ -171,8 +171,7 @@ static int handle_events(model_view *view)
 
 static int write_screenshot(const options *parsed, const model_view *view)
 {
-    draw_frame(parsed, view);
-    glFinish();
+    draw_frame(parsed, view); /* into the back buffer, which the library reads */
     if (!glint_save_screenshot(parsed->screenshot_path))
         return 1; /* the library has said why */
     char absolute[PATH_MAX];
