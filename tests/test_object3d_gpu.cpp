@@ -72,12 +72,10 @@ protected:
         program = build_program(kVertexShader, kFragmentShader);
         ASSERT_NE(program, 0u);
         glUseProgram(program);
-        glGenQueries(1, &query);
     }
     void TearDown() override
     {
         object3d_free(object);
-        glDeleteQueries(1, &query);
         glUseProgram(0);
         glDeleteProgram(program);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -125,12 +123,7 @@ protected:
     // Primitives generated while drawing the object once.
     GLuint render_counting_primitives()
     {
-        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-        object3d_render(object);
-        glEndQuery(GL_PRIMITIVES_GENERATED);
-        GLuint primitives = 0;
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
-        return primitives;
+        return primitives_generated([this] { object3d_render(object); });
     }
 
     // A 2x2 RGBA texture: red, green in the bottom row, blue, white on top.
@@ -155,7 +148,6 @@ protected:
     }
 
     GLuint program = 0;
-    GLuint query = 0;
     t_object3d *object = new_object();
 };
 

@@ -22,6 +22,7 @@ namespace {
 
 using glint_test::EngineTest;
 using glint_test::Rgba;
+using glint_test::primitives_generated;
 
 constexpr int kWidth = EngineTest::kWidth;
 constexpr int kHeight = EngineTest::kHeight;
@@ -98,20 +99,6 @@ void expect_window(const PixelSet &lit, const Rgba &color)
                               << wanted;
         }
     EXPECT_EQ(wrong, 0) << "pixels that differ";
-}
-
-// Points that a callable draws, counted by a GL_PRIMITIVES_GENERATED query.
-template <typename Body> GLuint points_drawn(Body body)
-{
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-    body();
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    GLuint count = 0;
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return count;
 }
 
 GLint integer_state(GLenum name)
@@ -231,7 +218,7 @@ TEST_F(DrawText, PointSizeFollowsTheTextSize)
 
 TEST_F(DrawText, EachVisibleCharacterDrawsItsWholeGlyph)
 {
-    EXPECT_EQ(points_drawn([] { draw_text(0.0f, 0.0f, kSample.c_str(), 14.0f, 1, 1, 1, 1); }),
+    EXPECT_EQ(primitives_generated([] { draw_text(0.0f, 0.0f, kSample.c_str(), 14.0f, 1, 1, 1, 1); }),
               GLuint(lit_pixels_of_text(kSample)));
 
     // Every code at once: no glyph pixel was dropped when the buffer was filled.
@@ -241,7 +228,7 @@ TEST_F(DrawText, EachVisibleCharacterDrawsItsWholeGlyph)
     int table_pixels = 0;
     for (unsigned char code = 32; code != 0; ++code)
         table_pixels += lit_pixels_of(code);
-    EXPECT_EQ(points_drawn([&] { draw_text(0.0f, 0.0f, all_codes.c_str(), 14.0f, 1, 1, 1, 1); }),
+    EXPECT_EQ(primitives_generated([&] { draw_text(0.0f, 0.0f, all_codes.c_str(), 14.0f, 1, 1, 1, 1); }),
               GLuint(table_pixels));
     glBindBuffer(GL_ARRAY_BUFFER, engine_buffers[3]);
     EXPECT_EQ(integer_state(GL_ARRAY_BUFFER_BINDING), GLint(engine_buffers[3]));
@@ -295,7 +282,7 @@ TEST_F(DrawText, NothingToDrawTouchesNoState)
     glPointSize(7.0f);
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "text " << (c.text ? c.text : "(null)") << ", size " << c.size);
-        EXPECT_EQ(points_drawn([&] { draw_text(10.0f, 10.0f, c.text, c.size, 1, 1, 1, 1); }), 0u);
+        EXPECT_EQ(primitives_generated([&] { draw_text(10.0f, 10.0f, c.text, c.size, 1, 1, 1, 1); }), 0u);
         EXPECT_EQ(integer_state(GL_CURRENT_PROGRAM), GLint(engine_program[0]));
         EXPECT_EQ(integer_state(GL_VERTEX_ARRAY_BINDING), GLint(engine_vertex_array));
         EXPECT_EQ(integer_state(GL_ARRAY_BUFFER_BINDING), GLint(engine_buffers[0]));
