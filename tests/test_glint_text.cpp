@@ -163,9 +163,7 @@ TEST_F(TextLayout, AreaIsTheViewportInTextUnitsAtTheSize)
 // The leftmost and rightmost lit columns of the window.
 std::pair<int, int> lit_columns()
 {
-    std::vector<Rgba> pixels(kWidth * kHeight);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const std::vector<Rgba> pixels = read_pixels(kWidth, kHeight);
     int left = kWidth, right = -1;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)

@@ -58,15 +58,13 @@ protected:
     // pixel is (left, top), black elsewhere.
     static void expect_only_square_green(int left, int top)
     {
-        std::vector<uint8_t> window(kWidth * kHeight * 4);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+        const std::vector<Rgba> window = read_pixels(kWidth, kHeight);
         int wrong = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
-                const uint8_t *p = &window[size_t(y * kWidth + x) * 4];
                 const bool inside = x >= left && x < left + 16 && y <= top && y > top - 16;
                 const Rgba expected = inside ? Rgba{0, 255, 0, 255} : Rgba{0, 0, 0, 255};
-                wrong += Rgba{p[0], p[1], p[2], p[3]} != expected;
+                wrong += window[size_t(y * kWidth + x)] != expected;
             }
         EXPECT_EQ(wrong, 0) << "pixels that differ";
     }

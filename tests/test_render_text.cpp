@@ -23,6 +23,7 @@ namespace {
 using glint_test::EngineTest;
 using glint_test::Rgba;
 using glint_test::primitives_generated;
+using glint_test::read_pixels;
 
 constexpr int kWidth = EngineTest::kWidth;
 constexpr int kHeight = EngineTest::kHeight;
@@ -41,15 +42,6 @@ int lit_pixels_of_text(const std::string &text)
     for (unsigned char code : text)
         count += code > 32 ? lit_pixels_of(code) : 0;
     return count;
-}
-
-// The whole window, row 0 at the bottom.
-std::vector<Rgba> read_window()
-{
-    std::vector<Rgba> pixels(kWidth * kHeight);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
 }
 
 using PixelSet = std::set<std::pair<int, int>>;
@@ -88,7 +80,7 @@ PixelSet expected_pixels(const std::string &text, float x, float y, float pixels
 // Every pixel of the window is `color` where `lit` says so and black elsewhere.
 void expect_window(const PixelSet &lit, const Rgba &color)
 {
-    const std::vector<Rgba> window = read_window();
+    const std::vector<Rgba> window = read_pixels(kWidth, kHeight);
     const Rgba black{0, 0, 0, 255};
     int wrong = 0;
     for (int y = 0; y < kHeight; ++y)

@@ -45,6 +45,14 @@ Rgba read_pixel(int x, int y)
     return pixel;
 }
 
+std::vector<Rgba> read_pixels(int width, int height)
+{
+    std::vector<Rgba> pixels(size_t(width) * size_t(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
 GLuint primitives_generated(const std::function<void()> &draw)
 {
     GLuint query = 0, count = 0;

@@ -23,6 +23,9 @@ std::ostream &operator<<(std::ostream &os, const Rgba &c);
 
 // Pixel (x, y) of the current read buffer, origin at the bottom left.
 Rgba read_pixel(int x, int y);
+// The pixels of the current read buffer from (0, 0) to (width - 1,
+// height - 1), row by row from the bottom: pixel (x, y) at y * width + x.
+std::vector<Rgba> read_pixels(int width, int height);
 
 // Primitives that `draw` makes OpenGL generate, counted by a
 // GL_PRIMITIVES_GENERATED query (0 when it issues no draw).
