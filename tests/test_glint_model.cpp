@@ -12,7 +12,6 @@
 #include <GL/glew.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 using namespace glint_test;
@@ -26,16 +25,11 @@ constexpr Rgba kYellow{255, 255, 0, 255};
 constexpr Rgba kMagenta{255, 0, 255, 255};
 constexpr Rgba kBlack{0, 0, 0, 255};
 
-bool near(const Rgba &a, const Rgba &b, int tolerance = 1)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
 // Pixel centres sit a little off the texel centres: linear filtering mixes
 // in a few percent of the neighbours.
 void expect_texel(int x, int y, const Rgba &texel)
 {
-    EXPECT_TRUE(near(read_pixel(x, y), texel, 8)) << x << ", " << y << ": " << read_pixel(x, y);
+    EXPECT_TRUE(near_colour(read_pixel(x, y), texel, 8)) << x << ", " << y << ": " << read_pixel(x, y);
 }
 
 // Two squares of 48 pixels facing the viewer: on the left x 8..56 in the
@@ -109,7 +103,7 @@ TEST_F(ModelDraw, LightAtAnAngleDimsAndTheModelViewMovesAndTurnsTheNormals)
     // 60 degrees off the normal: 0.25 + 0.75 * cos 60 = 0.625 of the colour.
     const float at_sixty[3] = {0, std::sqrt(3.0f) / 2, 0.5f};
     ASSERT_EQ(glint_model_draw(model, model_view, projection, at_sixty), 1);
-    EXPECT_TRUE(near(read_pixel(32, 32), Rgba{159, 0, 0, 255})) << read_pixel(32, 32);
+    EXPECT_TRUE(near_colour(read_pixel(32, 32), Rgba{159, 0, 0, 255}, 1)) << read_pixel(32, 32);
 
     // Turned half round about the vertical through x = 64 the squares swap
     // places and face away; the light from behind then falls straight on
@@ -124,11 +118,11 @@ TEST_F(ModelDraw, LightAtAnAngleDimsAndTheModelViewMovesAndTurnsTheNormals)
     glDisable(GL_DEPTH_TEST);
     const float from_behind[3] = {0, 0, -1}, from_front[3] = {0, 0, 1};
     ASSERT_EQ(glint_model_draw(model, model_view, projection, from_behind), 1);
-    EXPECT_TRUE(near(read_pixel(96, 32), kRed)) << read_pixel(96, 32);
+    EXPECT_TRUE(near_colour(read_pixel(96, 32), kRed, 1)) << read_pixel(96, 32);
     glClear(GL_COLOR_BUFFER_BIT);
     ASSERT_EQ(glint_model_draw(model, model_view, projection, from_front), 1);
     glEnable(GL_DEPTH_TEST);
-    EXPECT_TRUE(near(read_pixel(96, 32), Rgba{64, 0, 0, 255})) << read_pixel(96, 32);
+    EXPECT_TRUE(near_colour(read_pixel(96, 32), Rgba{64, 0, 0, 255}, 1)) << read_pixel(96, 32);
 }
 
 TEST_F(ModelDraw, WithoutNormalsTheColourIsDrawnUnlit)
@@ -138,7 +132,7 @@ TEST_F(ModelDraw, WithoutNormalsTheColourIsDrawnUnlit)
                                 "usemtl sky\nf 1 2 3\n"));
     const float from_the_side[3] = {1, 0, 0};
     ASSERT_EQ(glint_model_draw(model, model_view, projection, from_the_side), 1);
-    EXPECT_TRUE(near(read_pixel(100, 30), Rgba{0, 102, 255, 255})) << read_pixel(100, 30);
+    EXPECT_TRUE(near_colour(read_pixel(100, 30), Rgba{0, 102, 255, 255}, 1)) << read_pixel(100, 30);
 }
 
 TEST_F(ModelDraw, RepeatedDrawsUploadOnceAndANullArgumentDrawsNothing)

@@ -37,6 +37,12 @@ std::ostream &operator<<(std::ostream &os, const Rgba &c)
     return os << "rgba(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
 }
 
+bool near_colour(Rgba c, Rgba expected, int tolerance)
+{
+    return std::abs(c.r - expected.r) <= tolerance && std::abs(c.g - expected.g) <= tolerance &&
+           std::abs(c.b - expected.b) <= tolerance;
+}
+
 Rgba read_pixel(int x, int y)
 {
     Rgba pixel{};

@@ -20,6 +20,9 @@ struct Rgba {
     bool operator==(const Rgba &) const = default;
 };
 std::ostream &operator<<(std::ostream &os, const Rgba &c);
+// Whether `c` is within `tolerance` of `expected` in each of red, green and
+// blue (alpha is not compared).
+bool near_colour(Rgba c, Rgba expected, int tolerance);
 
 // Pixel (x, y) of the current read buffer, origin at the bottom left.
 Rgba read_pixel(int x, int y);

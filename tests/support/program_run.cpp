@@ -82,12 +82,6 @@ bool mostly_red(Rgba c) { return dominates(c.r, c.g, c.b); }
 bool mostly_green(Rgba c) { return dominates(c.g, c.r, c.b); }
 bool mostly_blue(Rgba c) { return dominates(c.b, c.r, c.g); }
 
-bool near_colour(Rgba c, Rgba expected, int tolerance)
-{
-    return std::abs(c.r - expected.r) <= tolerance && std::abs(c.g - expected.g) <= tolerance &&
-           std::abs(c.b - expected.b) <= tolerance;
-}
-
 Region with(Region region, bool (*test)(Rgba), double at_least, double at_most)
 {
     region.test = test;

@@ -38,12 +38,11 @@ private:
     std::vector<Rgba> pixels_;
 };
 
-// Colour tests for screenshots: the channel that clearly dominates, and
-// nearness to a colour within `tolerance` per channel.
+// Colour tests for screenshots: the channel that clearly dominates (nearness
+// to a colour is near_colour of gl_test.h).
 bool mostly_red(Rgba c);
 bool mostly_green(Rgba c);
 bool mostly_blue(Rgba c);
-bool near_colour(Rgba c, Rgba expected, int tolerance);
 
 // A rectangle [x0, x1) x [y0, y1) of a screenshot and the share of its
 // pixels that must pass `test`.
