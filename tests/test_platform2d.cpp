@@ -4,7 +4,6 @@
 #include "gl_test.h"
 #include "owned.h"
 
-#include "engine.h"
 #include "platform2d.h"
 
 #include <gmock/gmock.h>
@@ -43,12 +42,7 @@ std::string types(int count, int size = 16)
 // Screen bounds 0..128 over a 128 x 128 window: one pixel, one world unit.
 class Platform2d : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        screen_left = screen_bottom = 0;
-        screen_right = screen_top = 128;
-        screen_width = screen_height = 128;
-    }
+    void SetUp() override { set_screen(128, 128, 0, 128, 0, 128); }
 
     Platform load(const std::string &text)
     {
@@ -96,10 +90,7 @@ TEST_F(Platform2d, MinimalLevelHasTwoTypesAndOneRowOfThree)
 
 TEST_F(Platform2d, LevelSizeAndAbsoluteBoundsOfTheWorld)
 {
-    screen_left = -64;
-    screen_right = 64;
-    screen_bottom = -32;
-    screen_top = 32;
+    set_screen(128, 128, -64, 64, -32, 32);
     Platform level = load("level_size_in_reals: 12.5 7.25\n" + types(1, 32) + "map_size_in_tiles: 1 1\n");
     EXPECT_EQ(level->level_size_in_reals_width, 12.5f);
     EXPECT_EQ(level->level_size_in_reals_height, 7.25f);

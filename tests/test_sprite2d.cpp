@@ -4,7 +4,6 @@
 #include "gl_test.h"
 #include "owned.h"
 
-#include "engine.h"
 #include "sprite2d.h"
 
 #include <gmock/gmock.h>
@@ -342,10 +341,7 @@ TEST_F(Sprite2d, StateFileFillsTheNamedStates)
 // Absolute bounds are added: a screen from -50 to 50 spans 100 units as well.
 TEST_F(Sprite2d, StateFileWorldSizeAddsTheAbsoluteBounds)
 {
-    screen_left = -50;
-    screen_right = 50;
-    screen_bottom = -25;
-    screen_top = 25;
+    set_screen(200, 100, -50, 50, -25, 25);
     Sprite sprite = read_states("SPRITE_STATE_STAND\nframes_count: 1\nframe: 0 0 20 10\n");
     EXPECT_FLOAT_EQ(sprite->sprite_state[0].frame_sizes[0].sprite_w, 10);
     EXPECT_FLOAT_EQ(sprite->sprite_state[0].frame_sizes[0].sprite_h, 5);
