@@ -1,38 +1,22 @@
 // Screenshots: the read framebuffer as a PNG, top row first, at the size of
 // what is read (the engine's window or a framebuffer object's attachment).
 #include "engine_test.h"
+#include "program_run.h"
 
 #include "glint_screenshot.h"
 
-#include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
-#include <memory>
 #include <string>
 
-using namespace glint_test;
+// The saved files are read back with glint_test::Screenshot (rows top first);
+// this file's fixture is named Screenshot too.
+using glint_test::capture_stderr;
+using glint_test::EngineTest;
+using glint_test::Rgba;
+using glint_test::TempDir;
 
 namespace {
-
-struct FreeSurface {
-    void operator()(SDL_Surface *surface) const { SDL_FreeSurface(surface); }
-};
-using Surface = std::unique_ptr<SDL_Surface, FreeSurface>;
-
-// The saved file as RGBA bytes, rows top first.
-Surface load_rgba(const std::string &path)
-{
-    Surface loaded(IMG_Load(path.c_str()));
-    if (!loaded)
-        return loaded;
-    return Surface(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-}
-
-Rgba pixel_of(const SDL_Surface *image, int x, int y)
-{
-    const auto *p = static_cast<const uint8_t *>(image->pixels) + y * image->pitch + x * 4;
-    return Rgba{p[0], p[1], p[2], p[3]};
-}
 
 // Fills the rectangle (x, y, w, h) of the draw framebuffer, origin bottom left.
 void fill(int x, int y, int w, int h, float r, float g, float b)
@@ -60,15 +44,15 @@ TEST_F(Screenshot, WindowBackBufferIsSavedTheRightWayUp)
     fill(kWidth - 4, 0, 4, 4, 0, 0, 1);  // the bottom right corner
     const std::string path = dir.file("window.png");
     ASSERT_EQ(glint_save_screenshot(path.c_str()), 1);
-    const Surface image = load_rgba(path);
-    ASSERT_TRUE(image) << IMG_GetError();
-    EXPECT_EQ(image->w, kWidth);
-    EXPECT_EQ(image->h, kHeight);
-    EXPECT_EQ(pixel_of(image.get(), 0, 0), kRed);
-    EXPECT_EQ(pixel_of(image.get(), 7, 7), kRed);
-    EXPECT_EQ(pixel_of(image.get(), 8, 8), kBlack);
-    EXPECT_EQ(pixel_of(image.get(), kWidth - 1, kHeight - 1), kBlue);
-    EXPECT_EQ(pixel_of(image.get(), kWidth - 5, kHeight - 1), kBlack);
+    const glint_test::Screenshot image(path);
+    ASSERT_TRUE(image.loaded()) << IMG_GetError();
+    EXPECT_EQ(image.width(), kWidth);
+    EXPECT_EQ(image.height(), kHeight);
+    EXPECT_EQ(image.at(0, 0), kRed);
+    EXPECT_EQ(image.at(7, 7), kRed);
+    EXPECT_EQ(image.at(8, 8), kBlack);
+    EXPECT_EQ(image.at(kWidth - 1, kHeight - 1), kBlue);
+    EXPECT_EQ(image.at(kWidth - 5, kHeight - 1), kBlack);
 }
 
 TEST_F(Screenshot, FramebufferObjectIsSavedAtItsAttachmentsSizeAndPackStateIsKept)
@@ -100,12 +84,12 @@ TEST_F(Screenshot, FramebufferObjectIsSavedAtItsAttachmentsSizeAndPackStateIsKep
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteRenderbuffers(1, &renderbuffer);
 
-    const Surface image = load_rgba(path);
-    ASSERT_TRUE(image) << IMG_GetError();
-    EXPECT_EQ(image->w, 6);
-    EXPECT_EQ(image->h, 3);
-    EXPECT_EQ(pixel_of(image.get(), 0, 0), kRed);
-    EXPECT_EQ(pixel_of(image.get(), 0, 2), kBlack);
+    const glint_test::Screenshot image(path);
+    ASSERT_TRUE(image.loaded()) << IMG_GetError();
+    EXPECT_EQ(image.width(), 6);
+    EXPECT_EQ(image.height(), 3);
+    EXPECT_EQ(image.at(0, 0), kRed);
+    EXPECT_EQ(image.at(0, 2), kBlack);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
