@@ -12,6 +12,7 @@
 #include "image_utils.h"
 #include "internal/object3d.hpp"
 #include "malformed_files.h"
+#include "object3d_consistency.h"
 #include "object3d.h"
 #include "platform2d.h"
 #include "sprite2d.h"
@@ -40,34 +41,6 @@ struct ObjCase {
     std::string text;
     int64_t vertices, polygons, lines;
 };
-
-// The polygons (or lines) of all surfaces.
-uint64_t count_in_surfaces(const t_object3d &object, t_mem_buffer t_object3d_surface::*list)
-{
-    uint64_t count = 0;
-    for (uint64_t s = 0; s < object.surfaces.items_count; ++s)
-        count += (object3d_surfaces(&object)[s].*list).items_count;
-    return count;
-}
-
-// Whatever the file, every polygon, line and corner record refers to a
-// vertex that exists.
-void expect_consistent(const t_object3d &object)
-{
-    const uint64_t vertices = object.vertices.items_count;
-    const auto *records = static_cast<const t_object3d_iset *>(object.cached_iv.buffer);
-    for (uint64_t i = 0; i < object.cached_iv.items_count; ++i)
-        ASSERT_LT(uint64_t(int64_t(records[i].vi)), vertices) << "corner record " << i;
-    for (uint64_t s = 0; s < object.surfaces.items_count; ++s) {
-        const t_object3d_surface &surface = object3d_surfaces(&object)[s];
-        for (uint64_t p = 0; p < surface.polygons.items_count; ++p)
-            for (uint32_t v : object3d_polygons(&surface)[p].vertex_indices)
-                ASSERT_LT(v, vertices);
-        for (uint64_t l = 0; l < surface.lines.items_count; ++l)
-            for (uint32_t v : object3d_lines(&surface)[l].vertex_indices)
-                ASSERT_LT(v, vertices);
-    }
-}
 
 void expect_counts(const t_object3d *object, const ObjCase &c)
 {

@@ -4,6 +4,7 @@
 #include "gl_test.h"
 #include "image_files.h"
 #include "internal/object3d.hpp"
+#include "object3d_consistency.h"
 #include "object3d.h"
 
 #include <gtest/gtest.h>
@@ -445,20 +446,10 @@ TEST(ObjReaderMemory, ExhaustionLeavesNoPolygonWithoutItsVertices)
         }
         if (!object)
             continue;
-        uint64_t polygons = 0;
-        for (uint64_t s = 0; s < object->surfaces.items_count; ++s)
-            polygons += object3d_surfaces(object)[s].polygons.items_count;
-        some_polygons |= polygons > 0;
+        some_polygons |= glint_test::count_in_surfaces(*object, &t_object3d_surface::polygons) > 0;
         some_corners_refused |= object->cached_iv.items_count < 3u * faces;
-        const auto *records = static_cast<const t_object3d_iset *>(object->cached_iv.buffer);
-        for (uint64_t i = 0; i < object->cached_iv.items_count; ++i)
-            ASSERT_LT(static_cast<uint64_t>(records[i].vi), object->vertices.items_count) << headroom_mib;
-        for (uint64_t s = 0; s < object->surfaces.items_count; ++s) {
-            const t_object3d_surface &surface = object3d_surfaces(object)[s];
-            for (uint64_t p = 0; p < surface.polygons.items_count; ++p)
-                for (uint32_t v : object3d_polygons(&surface)[p].vertex_indices)
-                    ASSERT_LT(v, object->vertices.items_count) << headroom_mib;
-        }
+        SCOPED_TRACE(headroom_mib);
+        ASSERT_NO_FATAL_FAILURE(glint_test::expect_consistent(*object));
         object3d_free(object);
     }
     EXPECT_TRUE(some_polygons) << "no ceiling left room for a polygon";
