@@ -263,45 +263,65 @@ static size_t mapped_bytes()
     return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
+static bool set_address_space_limit(unsigned long long bytes)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = bytes;
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+// Allocates blocks of 1 MiB, then of halves down to a byte, until malloc
+// fails or `blocks` is full (its capacity is reserved beforehand).
+static void take_what_malloc_gives(std::vector<void *> &blocks)
+{
+    for (size_t size = size_t(1) << 20; size > 0; size /= 2) {
+        while (blocks.size() < blocks.capacity()) {
+            void *block = malloc(size);
+            if (!block)
+                break;
+            blocks.push_back(block);
+        }
+    }
+}
+
+static void free_all(std::vector<void *> &blocks)
+{
+    for (void *block : blocks)
+        free(block);
+    blocks.clear();
+}
+
 AddressSpaceCeiling::AddressSpaceCeiling(size_t headroom)
 {
-    // Room for every block exhaust() may take, reserved before the ceiling.
+    // Room for every block taken, reserved before the ceiling.
+    held_free_.reserve(size_t(1) << 16);
     blocks_.reserve(headroom / 16 + 1024);
     rlimit limit{};
     getrlimit(RLIMIT_AS, &limit);
     old_soft_limit_ = limit.rlim_cur;
-    limit.rlim_cur = mapped_bytes() + headroom;
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    // With little room to map more, malloc gives mostly what it holds free
+    // (the room is for valgrind's bookkeeping of what is taken).
+    const bool limited = set_address_space_limit(mapped_bytes() + (size_t(1) << 20));
+    if (limited)
+        take_what_malloc_gives(held_free_);
+    if (!limited || !set_address_space_limit(mapped_bytes() + headroom)) {
+        free_all(held_free_);
+        set_address_space_limit(old_soft_limit_);
         throw std::runtime_error("setrlimit(RLIMIT_AS) failed");
+    }
 }
 
 AddressSpaceCeiling::~AddressSpaceCeiling()
 {
     release();
-    rlimit limit{};
-    getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = old_soft_limit_;
-    setrlimit(RLIMIT_AS, &limit);
+    free_all(held_free_);
+    set_address_space_limit(old_soft_limit_);
 }
 
-void AddressSpaceCeiling::exhaust()
-{
-    for (size_t size = size_t(1) << 20; size > 0; size /= 2) {
-        while (blocks_.size() < blocks_.capacity()) {
-            void *block = malloc(size);
-            if (!block)
-                break;
-            blocks_.push_back(block);
-        }
-    }
-}
+void AddressSpaceCeiling::exhaust() { take_what_malloc_gives(blocks_); }
 
-void AddressSpaceCeiling::release()
-{
-    for (void *block : blocks_)
-        free(block);
-    blocks_.clear();
-}
+void AddressSpaceCeiling::release() { free_all(blocks_); }
 
 SDL_Window *GlContextTest::window_ = nullptr;
 void *GlContextTest::context_ = nullptr;

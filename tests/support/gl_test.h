@@ -92,10 +92,13 @@ LiveGlNames live_gl_names();
 
 // A real out-of-memory condition for one test: lowers the process's
 // address-space limit to what it maps now plus `headroom` bytes, so that any
-// larger allocation fails; exhaust() then takes the remaining heap as well, so
-// that even small allocations fail until release(). The destructor gives the
-// memory and the old limit back. Not available under AddressSanitizer, whose
-// shadow memory needs the whole address space: check supported() first.
+// larger allocation fails. The free memory the allocator already holds
+// mapped (earlier tests of the process leave megabytes of it) is taken first,
+// or it would serve allocations past the limit. exhaust() then takes the
+// remaining heap as well, so that even small allocations fail until
+// release(). The destructor gives the memory and the old limit back. Not
+// available under AddressSanitizer, whose shadow memory needs the whole
+// address space: check supported() first.
 class AddressSpaceCeiling {
 public:
     static bool supported();
@@ -108,7 +111,7 @@ public:
 
 private:
     unsigned long long old_soft_limit_;
-    std::vector<void *> blocks_;
+    std::vector<void *> held_free_, blocks_;
 };
 
 // Fixture for tests that need a current context of their own (not the
