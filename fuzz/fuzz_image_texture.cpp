@@ -5,7 +5,6 @@
 // concern, not the engine's.
 
 #include "fuzz_support.hpp"
-#include "internal/png_chunks.hpp"
 #include "texture.h"
 
 #include <cstdint>
@@ -14,6 +13,9 @@
 namespace {
 
 std::string image_path;
+// The pixels of the image the texture load last decoded, -1 when it decoded
+// none.
+int64_t decoded_pixels = -1;
 
 bool starts_like_png_or_jpeg(const uint8_t *data, size_t size)
 {
@@ -25,9 +27,11 @@ bool starts_like_png_or_jpeg(const uint8_t *data, size_t size)
 
 // Changes the first and the last row, as a host's callback may change the
 // pixels (a few hundred bytes of input can declare an image of hundreds of
-// megabytes; the instrumented loop over all of it would take minutes).
+// megabytes; the instrumented loop over all of it would take minutes), and
+// notes the image's size.
 int32_t invert_pixels(SDL_Surface *surface)
 {
+    decoded_pixels = int64_t(surface->w) * surface->h;
     auto *pixels = static_cast<uint8_t *>(surface->pixels);
     const int row_bytes = surface->w * surface->format->BytesPerPixel;
     for (int y : {0, surface->h - 1})
@@ -36,18 +40,9 @@ int32_t invert_pixels(SDL_Surface *surface)
     return 1;
 }
 
-// Whether the input decodes to an image small enough for six cube-map
-// faces (each decoded and uploaded again) to be worth their time. A PNG file
-// that the library refuses unread is kept from the decoder here too.
-bool small_enough_for_a_cube_map(const char *name)
-{
-    if (!glint::png_chunks_are_whole(name))
-        return false;
-    SDL_Surface *surface = IMG_Load(name);
-    const bool small = surface && int64_t(surface->w) * surface->h <= (int64_t(1) << 20);
-    SDL_FreeSurface(surface);
-    return small;
-}
+// Whether the texture load decoded an image small enough for six cube-map
+// faces (each decoded and uploaded again) to be worth their time.
+bool small_enough_for_a_cube_map() { return decoded_pixels >= 0 && decoded_pixels <= (int64_t(1) << 20); }
 
 } // namespace
 
@@ -63,10 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return -1;
     glint_fuzz::write_file(image_path, data, size);
     const char *name = image_path.c_str();
+    decoded_pixels = -1;
     free_texture(load_texture_from_file_with_processing_image(name, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT,
                                                               GL_REPEAT, 1, 1, invert_pixels));
     free_texturemap(load_texturemap_from_file(name, 4, 4, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT, 0, 0));
-    if (small_enough_for_a_cube_map(name)) {
+    if (small_enough_for_a_cube_map()) {
         const char *const faces[6] = {name, name, name, name, name, name};
         const uint32_t cube_map = loadCubemap(faces);
         glDeleteTextures(1, &cube_map);
