@@ -8,8 +8,7 @@
 
 namespace {
 
-std::string level_path;
-t_texturemap *atlas;
+glint_fuzz::Engine2d engine;
 
 void require_consistent(const t_platform2d &platform)
 {
@@ -25,16 +24,14 @@ void require_consistent(const t_platform2d &platform)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    const glint_fuzz::Engine2d engine = glint_fuzz::start_engine_2d("level", "level.txt");
-    atlas = engine.atlas;
-    level_path = engine.input_path;
+    engine = glint_fuzz::start_engine_2d("level", "level.txt");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    glint_fuzz::write_file(level_path, data, size);
-    t_platform2d *platform = load_platform2d_from_file(level_path.c_str(), atlas);
+    glint_fuzz::write_file(engine.input_path, data, size);
+    t_platform2d *platform = load_platform2d_from_file(engine.input_path.c_str(), engine.atlas);
     if (!platform)
         abort();
     require_consistent(*platform);

@@ -8,8 +8,7 @@
 
 namespace {
 
-std::string states_path;
-t_texturemap *atlas;
+glint_fuzz::Engine2d engine;
 
 void require_frames_within_slots(const t_sprite2d &sprite)
 {
@@ -22,19 +21,17 @@ void require_frames_within_slots(const t_sprite2d &sprite)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    const glint_fuzz::Engine2d engine = glint_fuzz::start_engine_2d("sprite", "states.txt");
-    atlas = engine.atlas;
-    states_path = engine.input_path;
+    engine = glint_fuzz::start_engine_2d("sprite", "states.txt");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    glint_fuzz::write_file(states_path, data, size);
-    t_sprite2d *sprite = create_sprite2d_with_texturemap(8, 56, 0, atlas);
+    glint_fuzz::write_file(engine.input_path, data, size);
+    t_sprite2d *sprite = create_sprite2d_with_texturemap(8, 56, 0, engine.atlas);
     if (!sprite)
         abort();
-    init_sprite_states(sprite, states_path.c_str());
+    init_sprite_states(sprite, engine.input_path.c_str());
     require_frames_within_slots(*sprite);
     for (int step = 0; step < 40; ++step) {
         if (step % 5 == 0)
