@@ -10,7 +10,7 @@ namespace {
 
 std::string directory;
 
-// A 4 x 4 RGBA PNG and an 8 x 8 JPEG made by SDL2_image, and a 3 x 2
+// An 8 x 8 RGBA PNG and an 8 x 8 JPEG made by SDL2_image, and a 3 x 2
 // uncompressed 24-bit TGA.
 void write_images()
 {
