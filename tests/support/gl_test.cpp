@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -251,15 +252,20 @@ LiveGlNames live_gl_names()
 // AddressSanitizer's shadow memory needs the whole address space.
 bool AddressSpaceCeiling::supported() { return !kAddressSanitizer; }
 
+// The process's mapped size, 0 when it cannot be read. Read without
+// allocating: the ceiling measures it again after taking all that malloc
+// gives, when a stdio stream could not even get its buffer.
 static size_t mapped_bytes()
 {
+    char text[64] = {};
+    int statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (statm < 0)
+        return 0;
+    ssize_t length = read(statm, text, sizeof text - 1);
+    close(statm);
     unsigned long pages = 0;
-    FILE *statm = fopen("/proc/self/statm", "r");
-    if (statm) {
-        if (fscanf(statm, "%lu", &pages) != 1)
-            pages = 0;
-        fclose(statm);
-    }
+    if (length <= 0 || sscanf(text, "%lu", &pages) != 1)
+        return 0;
     return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
@@ -302,10 +308,12 @@ AddressSpaceCeiling::AddressSpaceCeiling(size_t headroom)
     old_soft_limit_ = limit.rlim_cur;
     // With little room to map more, malloc gives mostly what it holds free
     // (the room is for valgrind's bookkeeping of what is taken).
-    const bool limited = set_address_space_limit(mapped_bytes() + (size_t(1) << 20));
+    const size_t mapped = mapped_bytes();
+    const bool limited = mapped && set_address_space_limit(mapped + (size_t(1) << 20));
     if (limited)
         take_what_malloc_gives(held_free_);
-    if (!limited || !set_address_space_limit(mapped_bytes() + headroom)) {
+    const size_t mapped_after = mapped_bytes();
+    if (!limited || !mapped_after || !set_address_space_limit(mapped_after + headroom)) {
         free_all(held_free_);
         set_address_space_limit(old_soft_limit_);
         throw std::runtime_error("setrlimit(RLIMIT_AS) failed");
