@@ -8,7 +8,7 @@ cp1250 codec to a Unicode character and that character's h16 glyph is placed
 in an 8x16 cell: row 0 at the bottom, baseline (where capitals stand) on row
 2, descenders in rows 0 and 1, bit 7 of a row byte the leftmost column.
 
-    tools/make_font_table.py                 rewrite src/render_text_cp1250.cpp
+    tools/make_font_table.py                 rewrite src/text/render_text_cp1250.cpp
     tools/make_font_table.py --check         fail if the committed table is stale
     tools/make_font_table.py --sheet F.png   also draw every glyph into a PNG
 
@@ -28,7 +28,7 @@ import zlib
 
 REPO = pathlib.Path(__file__).resolve().parent.parent
 DEFAULT_FONT = pathlib.Path("/usr/share/fonts/X11/misc/h16.pcf.gz")
-DEFAULT_OUTPUT = REPO / "src" / "render_text_cp1250.cpp"
+DEFAULT_OUTPUT = REPO / "src" / "text" / "render_text_cp1250.cpp"
 
 FIRST_CODE = 32
 GLYPH_COUNT = 224

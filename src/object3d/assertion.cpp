@@ -4,8 +4,8 @@
 #undef NDEBUG
 #include <assert.h>
 
-#include "internal/log.hpp"
-#include "internal/object3d.hpp"
+#include "core/log.hpp"
+#include "object3d/object3d.hpp"
 
 #include <cerrno>
 #include <cstdlib>

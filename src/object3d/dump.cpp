@@ -1,5 +1,5 @@
 // Printing an object's whole content for debugging.
-#include "internal/object3d.hpp"
+#include "object3d/object3d.hpp"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // GPU copies of an object and drawing it with the host's program.
-#include "internal/object3d.hpp"
+#include "object3d/object3d.hpp"
 
-#include "internal/log.hpp"
+#include "core/gl_ready.hpp"
 
 #include <GL/glew.h>
 

@@ -1,6 +1,6 @@
 // Materials and surfaces: creation with default values, names, and the
 // accessors of property values.
-#include "internal/object3d.hpp"
+#include "object3d/object3d.hpp"
 #include "texture.h"
 
 #include <GL/glew.h>

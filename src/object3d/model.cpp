@@ -1,5 +1,5 @@
 // The object model: creation, release, and the editing of single items.
-#include "internal/object3d.hpp"
+#include "object3d/object3d.hpp"
 
 #include <GL/glew.h>
 

@@ -1,6 +1,6 @@
 // Preparing an object for drawing: vertex normals, clean-up of empty
 // surfaces and unused materials, tangents, and the opaque-first surface order.
-#include "internal/object3d.hpp"
+#include "object3d/object3d.hpp"
 #include "mathext.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // Cache-order sorting of triangles and the miss ratio of an order, under the
 // model of a first-in first-out post-transform vertex cache.
-#include "internal/object3d.hpp"
+#include "object3d/object3d.hpp"
 #include "internal/scratch_array.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Welding: the vertex equality test, the redirection of references, and the
 // merge of equal vertices through a grid of their positions.
-#include "internal/object3d.hpp"
+#include "object3d/object3d.hpp"
 #include "internal/scratch_array.hpp"
 
 #include <bit>

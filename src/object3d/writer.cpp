@@ -1,5 +1,5 @@
 // Writing an object back as a Wavefront OBJ file and its MTL library.
-#include "internal/object3d.hpp"
+#include "object3d/object3d.hpp"
 #include "internal/scoped_file.hpp"
 
 #include <charconv>

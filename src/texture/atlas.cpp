@@ -1,7 +1,7 @@
 // Texture atlases: one image cut into a grid of equal cells.
 #include "texture.h"
 
-#include "internal/log.hpp"
+#include "core/gl_ready.hpp"
 
 #include <GL/glew.h>
 

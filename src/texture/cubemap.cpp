@@ -2,8 +2,9 @@
 #include "texture.h"
 
 #include "engine.h"
-#include "internal/log.hpp"
-#include "internal/surface.hpp"
+#include "core/gl_ready.hpp"
+#include "core/log.hpp"
+#include "texture/surface.hpp"
 
 namespace {
 

@@ -3,8 +3,9 @@
 #include "texture.h"
 
 #include "image_utils.h"
-#include "internal/log.hpp"
-#include "internal/surface.hpp"
+#include "core/gl_ready.hpp"
+#include "core/log.hpp"
+#include "texture/surface.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Internal: the chunk walk that keeps truncated PNG files away from the decoder.
-#include "internal/png_chunks.hpp"
+#include "texture/png_chunks.hpp"
 
 #include "internal/scoped_file.hpp"
 

@@ -3,7 +3,7 @@
 #include "texture.h"
 
 #include "engine.h"
-#include "internal/log.hpp"
+#include "core/gl_ready.hpp"
 #include "mathext.h"
 #include "shaders.h"
 

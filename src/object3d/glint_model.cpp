@@ -1,8 +1,9 @@
 #include "glint_model.h"
 
-#include "internal/log.hpp"
-#include "internal/model_program.hpp"
-#include "internal/object3d.hpp"
+#include "core/gl_ready.hpp"
+#include "core/log.hpp"
+#include "object3d/model_program.hpp"
+#include "object3d/object3d.hpp"
 #include "mathext.h"
 #include "shaders.h"
 

@@ -1,7 +1,7 @@
 // Internal: SDL2_image surfaces as the texture loaders decode and upload them.
 #pragma once
 
-#include "png_chunks.hpp"
+#include "texture/png_chunks.hpp"
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>

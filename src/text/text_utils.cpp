@@ -1,6 +1,6 @@
 #include "text_utils.h"
 
-#include "internal/log.hpp"
+#include "core/log.hpp"
 #include "internal/scoped_file.hpp"
 
 #include <cctype>

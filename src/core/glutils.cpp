@@ -1,6 +1,6 @@
 #include "glutils.h"
 
-#include "internal/log.hpp"
+#include "core/log.hpp"
 
 #include <GL/glew.h>
 #include <GL/glu.h>

@@ -29,7 +29,7 @@
 // over its path meanwhile.
 #pragma once
 
-#include "internal/byte_window.hpp"
+#include "object3d/reader/byte_window.hpp"
 
 #include <cerrno>
 #include <cstdint>

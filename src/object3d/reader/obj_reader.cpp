@@ -13,10 +13,10 @@
 // allocation per line.
 
 #include "file_utils.h"
-#include "internal/line_pieces.hpp"
-#include "internal/line_records.hpp"
-#include "internal/obj_scan.hpp"
-#include "internal/object3d.hpp"
+#include "object3d/reader/line_pieces.hpp"
+#include "object3d/reader/line_records.hpp"
+#include "object3d/reader/obj_scan.hpp"
+#include "object3d/object3d.hpp"
 #include "internal/scoped_file.hpp"
 #include "mathext.h"
 #include "object3d.h"

@@ -1,6 +1,7 @@
 #include "glint_log.h"
 
-#include "internal/log.hpp"
+#include "core/gl_ready.hpp"
+#include "core/log.hpp"
 
 #include <GL/glew.h>
 

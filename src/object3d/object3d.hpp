@@ -1,4 +1,4 @@
-// Internal to src/object3d: the reader's records, the operations shared by the
+// The object's private side: the reader's records, the operations shared by the
 // module's sources but not exported, and the precondition checks.
 #pragma once
 

@@ -1,8 +1,9 @@
 #include "render_text.h"
 
 #include "engine.h"
-#include "internal/log.hpp"
-#include "internal/text_layout.hpp"
+#include "core/gl_ready.hpp"
+#include "core/log.hpp"
+#include "text/text_layout.hpp"
 #include "mathext.h"
 #include "render_text_cp1250.h"
 #include "shaders.h"

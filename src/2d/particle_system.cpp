@@ -2,7 +2,7 @@
 // them.
 #include "particle_system.h"
 
-#include "internal/log.hpp"
+#include "core/gl_ready.hpp"
 #include "mathext.h"
 
 #include <GL/glew.h>

@@ -1,8 +1,8 @@
 #include "engine.h"
 
 #include "glutils.h"
-#include "internal/log.hpp"
-#include "internal/model_program.hpp"
+#include "core/log.hpp"
+#include "object3d/model_program.hpp"
 #include "materials.h"
 #include "render_text.h"
 #include "shaders.h"

@@ -1,8 +1,9 @@
 #include "glint_screenshot.h"
 
 #include "engine.h"
-#include "internal/log.hpp"
-#include "internal/surface.hpp"
+#include "core/gl_ready.hpp"
+#include "core/log.hpp"
+#include "texture/surface.hpp"
 
 #include <cstring>
 #include <vector>

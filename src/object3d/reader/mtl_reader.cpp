@@ -2,9 +2,9 @@
 // material of its own, read from the model's material file: colours, alpha,
 // the specular exponent and six texture maps with their options.
 
-#include "internal/line_pieces.hpp"
-#include "internal/obj_scan.hpp"
-#include "internal/object3d.hpp"
+#include "object3d/reader/line_pieces.hpp"
+#include "object3d/reader/obj_scan.hpp"
+#include "object3d/object3d.hpp"
 #include "internal/scoped_file.hpp"
 #include "object3d.h"
 

@@ -2,10 +2,10 @@
 #include "sprite2d.h"
 
 #include "engine.h"
-#include "internal/log.hpp"
-#include "internal/pixel_sizes.hpp"
+#include "core/gl_ready.hpp"
+#include "2d/pixel_sizes.hpp"
 #include "internal/scoped_file.hpp"
-#include "internal/text_lines.hpp"
+#include "text/text_lines.hpp"
 
 #include <GL/glew.h>
 

@@ -20,7 +20,7 @@
 #include <limits>
 #include <locale.h>
 
-#include "internal/byte_window.hpp"
+#include "object3d/reader/byte_window.hpp"
 
 namespace glint::scan {
 

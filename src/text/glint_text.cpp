@@ -1,7 +1,7 @@
 #include "glint_text.h"
 
-#include "internal/log.hpp"
-#include "internal/text_layout.hpp"
+#include "core/gl_ready.hpp"
+#include "text/text_layout.hpp"
 
 #include <cstdint>
 #include <cstring>

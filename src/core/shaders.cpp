@@ -1,6 +1,7 @@
 #include "shaders.h"
 
-#include "internal/log.hpp"
+#include "core/gl_ready.hpp"
+#include "core/log.hpp"
 #include "text_utils.h"
 
 #include <GL/glew.h>
