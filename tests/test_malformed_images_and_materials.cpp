@@ -6,7 +6,7 @@
 
 #include "gl_test.h"
 #include "image_files.h"
-#include "internal/object3d.hpp"
+#include "object3d/object3d.hpp"
 #include "malformed_files.h"
 #include "object3d.h"
 #include "texture.h"

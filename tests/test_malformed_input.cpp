@@ -10,7 +10,7 @@
 #include "gl_test.h"
 #include "image_files.h"
 #include "image_utils.h"
-#include "internal/object3d.hpp"
+#include "object3d/object3d.hpp"
 #include "malformed_files.h"
 #include "object3d_consistency.h"
 #include "object3d.h"

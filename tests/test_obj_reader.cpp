@@ -3,7 +3,7 @@
 
 #include "gl_test.h"
 #include "image_files.h"
-#include "internal/object3d.hpp"
+#include "object3d/object3d.hpp"
 #include "object3d_consistency.h"
 #include "object3d.h"
 

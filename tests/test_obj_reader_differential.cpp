@@ -6,7 +6,7 @@
 
 #include "file_utils.h"
 #include "gl_test.h"
-#include "internal/object3d.hpp"
+#include "object3d/object3d.hpp"
 #include "mathext.h"
 #include "memory_utils.h"
 #include "object3d.h"

@@ -2,8 +2,8 @@
 // scanner must consume exactly what sscanf consumes and give the same values,
 // and the line pieces must be exactly those fgets returns.
 
-#include "internal/line_pieces.hpp"
-#include "internal/obj_scan.hpp"
+#include "object3d/reader/line_pieces.hpp"
+#include "object3d/reader/obj_scan.hpp"
 
 #include <gtest/gtest.h>
 

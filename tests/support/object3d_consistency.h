@@ -3,7 +3,7 @@
 // exist.
 #pragma once
 
-#include "internal/object3d.hpp"
+#include "object3d/object3d.hpp"
 
 #include <gtest/gtest.h>
 
