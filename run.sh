@@ -8,6 +8,9 @@
 #   ./run.sh valgrind
 #                    the tests that need no OpenGL context under valgrind's
 #                    memcheck: no error, no definite leak
+#   ./run.sh format [--check]
+#                    apply .clang-format to every C and C++ source (with
+#                    --check: list the files it would change and fail)
 #   ./run.sh fuzz [SECONDS]
 #                    build the libFuzzer targets and run each for SECONDS
 #                    (default 60) on its corpus, after its kept findings;
@@ -25,9 +28,9 @@ packages=(
     xfonts-efont-unicode valgrind locales
 )
 
-install_missing_packages() {
+install_packages() { # the Debian packages to have, installing those missing
     local missing=()
-    for package in "${packages[@]}"; do
+    for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return
@@ -37,6 +40,8 @@ install_missing_packages() {
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
+
+install_missing_packages() { install_packages "${packages[@]}"; }
 
 configure_and_build() { # build-dir, then extra CMake arguments
     local dir=$1
@@ -160,6 +165,28 @@ run_fuzz() { # seconds per target
     fi
 }
 
+# Every C and C++ source but the generated font table.
+formatted_sources() {
+    git -C "$root" ls-files '*.c' '*.h' '*.cpp' '*.hpp' | grep -v '^src/text/render_text_cp1250\.cpp$'
+}
+
+run_format() { # --check or nothing
+    command -v clang-format >/dev/null || install_packages clang-format
+    if [ "${1:-}" = --check ]; then
+        local changed=()
+        while read -r file; do
+            clang-format --dry-run "$file" 2>&1 | grep -q . && changed+=("$file")
+        done < <(formatted_sources)
+        if [ ${#changed[@]} -gt 0 ]; then
+            echo "not formatted (./run.sh format): ${changed[*]}" >&2
+            return 1
+        fi
+        echo "format: every source as .clang-format writes it"
+    else
+        formatted_sources | xargs clang-format -i
+    fi
+}
+
 case "${1:-}" in
 test)
     install_missing_packages
@@ -189,12 +216,15 @@ valgrind)
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLINT_WERROR=ON
     run_valgrind build
     ;;
+format)
+    run_format "${@:2}"
+    ;;
 fuzz)
     install_missing_packages
     run_fuzz "${2:-60}"
     ;;
 *)
-    echo "usage: $0 test|demo|bench|valgrind|fuzz [SECONDS]" >&2
+    echo "usage: $0 test|demo|bench|valgrind|format [--check]|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac
