@@ -85,8 +85,7 @@ t_platform2d *level()
     static t_platform2d *platform = [] {
         std::string text = "tile_types_count: " + std::to_string(kTileTypes) + "\n";
         for (int n = 0; n < kTileTypes; ++n)
-            text += "TILE_NUMBER: " + std::to_string(n) + "\nframe: " + std::to_string(n * kTilePixels) +
-                    " 0 16 16\n";
+            text += "TILE_NUMBER: " + std::to_string(n) + "\nframe: " + std::to_string(n * kTilePixels) + " 0 16 16\n";
         text += "map_size_in_tiles: " + std::to_string(kColumns) + " " + std::to_string(kRows) + "\nBEGIN_MAP\n";
         for (int row = 0; row < kRows; ++row) {
             for (int column = 0; column < kColumns; ++column)
@@ -110,8 +109,8 @@ std::vector<t_sprite2d *> &sprites()
                                                          "frame: 32 0 16 16\nframe: 48 0 16 16\n");
         std::vector<t_sprite2d *> made;
         for (int i = 0; i < kSprites; ++i) {
-            t_sprite2d *sprite = create_sprite2d_with_texturemap(float(i % 10) * 100, 200 + float(i / 10) * 50, 0,
-                                                                 atlas());
+            t_sprite2d *sprite =
+                create_sprite2d_with_texturemap(float(i % 10) * 100, 200 + float(i / 10) * 50, 0, atlas());
             init_sprite_states(sprite, path.c_str());
             set_sprite_state(sprite, 3, 0.1f, -0.5f);
             sprite->max_vx = 4;
@@ -155,7 +154,7 @@ GLuint particle_program()
     static const GLuint program = [] {
         uint32_t vertex = 0, fragment = 0, linked = 0;
         create_default_shaders_from_sources_and_create_and_link_program(kParticleVertexSource, kParticleFragmentSource,
-                                                                         &vertex, &fragment, &linked);
+                                                                        &vertex, &fragment, &linked);
         return GLuint(linked);
     }();
     return program;
@@ -191,10 +190,10 @@ void finish_untimed(benchmark::State &state)
     state.ResumeTiming();
 }
 
-#define REQUIRE_ENGINE(state)                                                   \
-    if (!engine_started()) {                                                    \
-        (state).SkipWithError("the engine did not start (no display?)");        \
-        return;                                                                 \
+#define REQUIRE_ENGINE(state)                                                                                          \
+    if (!engine_started()) {                                                                                           \
+        (state).SkipWithError("the engine did not start (no display?)");                                               \
+        return;                                                                                                        \
     }
 
 void BM_render_sprite(benchmark::State &state)
@@ -240,8 +239,8 @@ void BM_level_as_one_prepared_draw(benchmark::State &state)
             const float r = left + type.tile_w, b = top - type.tile_h;
             const float s0 = type.x, s1 = type.x + type.w, t0 = type.y, t1 = type.y + type.h;
             if (tile != 0) {
-                const float quad[30] = {left, b, 0, s0, t1, r, b, 0, s1, t1, left, top, 0, s0, t0,
-                                        left, top, 0, s0, t0, r, b, 0, s1, t1, r, top, 0, s1, t0};
+                const float quad[30] = {left, b,   0, s0, t1, r, b, 0, s1, t1, left, top, 0, s0, t0,
+                                        left, top, 0, s0, t0, r, b, 0, s1, t1, r,    top, 0, s1, t0};
                 vertices.insert(vertices.end(), quad, quad + 30);
             }
             left = r;

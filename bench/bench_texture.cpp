@@ -32,8 +32,8 @@ const std::string &tga_file()
     static const std::string path = [] {
         std::string name = std::string(P_tmpdir) + "/glint_bench_" + std::to_string(getpid()) + ".tga";
         FILE *file = fopen(name.c_str(), "wb");
-        const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kSide & 0xff, kSide >> 8,
-                                          kSide & 0xff, kSide >> 8, 32, 0};
+        const unsigned char header[18] = {
+            0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, kSide & 0xff, kSide >> 8, kSide & 0xff, kSide >> 8, 32, 0};
         fwrite(header, 1, sizeof header, file);
         std::vector<unsigned char> pixels(size_t(kSide) * kSide * 4);
         for (size_t i = 0; i < pixels.size(); ++i)

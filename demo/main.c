@@ -17,13 +17,13 @@
  * With --screenshot (or without a display, where it runs itself under
  * xvfb-run) it renders a fixed number of frames with a fixed time step and
  * writes the last one as a PNG. */
-#include <glint/glint.h>
 #include "gl_helpers.h"
 #include "layout.h"
 #include "particles.h"
 #include "scene2d.h"
 #include "scene3d.h"
 #include "stats.h"
+#include <glint/glint.h>
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
@@ -44,17 +44,18 @@ typedef struct options {
 
 static void print_usage(FILE *out, const char *program)
 {
-    fprintf(out, "usage: %s [--frames N] [--screenshot FILE.png] [--help]\n"
-           "  (no option)          a window; Escape or closing it ends the demo\n"
-           "  --frames N           render N frames and end (a fixed time step of 1/60 s)\n"
-           "  --screenshot FILE    write the last frame as PNG and print its path\n"
-           "                       (%d frames unless --frames says otherwise)\n"
-           "  --help               this text\n"
-           "Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the demo runs\n"
-           "itself under xvfb-run and writes"
-           " glint_demo.png in the current directory.\n"
-           "Keys: W A S D move, Q E down and up, mouse drag turns, wheel zooms, Escape quits.\n",
-           program, DEFAULT_FRAMES);
+    fprintf(out,
+            "usage: %s [--frames N] [--screenshot FILE.png] [--help]\n"
+            "  (no option)          a window; Escape or closing it ends the demo\n"
+            "  --frames N           render N frames and end (a fixed time step of 1/60 s)\n"
+            "  --screenshot FILE    write the last frame as PNG and print its path\n"
+            "                       (%d frames unless --frames says otherwise)\n"
+            "  --help               this text\n"
+            "Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the demo runs\n"
+            "itself under xvfb-run and writes"
+            " glint_demo.png in the current directory.\n"
+            "Keys: W A S D move, Q E down and up, mouse drag turns, wheel zooms, Escape quits.\n",
+            program, DEFAULT_FRAMES);
 }
 
 /* Returns 0 on success, 1 for --help, 2 for a bad command line. */

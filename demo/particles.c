@@ -36,19 +36,18 @@ static const char *kSparkVertexShader =
     "    colour = a_color * mix(0.7, 1.3, life);\n"
     "}\n";
 
-static const char *kSparkFragmentShader =
-    "#version 150\n"
-    "uniform sampler2D u_sampler;\n"
-    "in vec3 colour;\n"
-    "in float life;\n"
-    "out vec4 fragment;\n"
-    "void main()\n"
-    "{\n"
-    "    float alpha = texture(u_sampler, gl_PointCoord).a * life;\n"
-    "    if (alpha < 0.02)\n"
-    "        discard;\n"
-    "    fragment = vec4(colour, alpha * 0.7);\n"
-    "}\n";
+static const char *kSparkFragmentShader = "#version 150\n"
+                                          "uniform sampler2D u_sampler;\n"
+                                          "in vec3 colour;\n"
+                                          "in float life;\n"
+                                          "out vec4 fragment;\n"
+                                          "void main()\n"
+                                          "{\n"
+                                          "    float alpha = texture(u_sampler, gl_PointCoord).a * life;\n"
+                                          "    if (alpha < 0.02)\n"
+                                          "        discard;\n"
+                                          "    fragment = vec4(colour, alpha * 0.7);\n"
+                                          "}\n";
 
 enum { kCapacity = 2400, kSparksPerSecond = 700 };
 

@@ -61,8 +61,8 @@ static t_texturemap *load_atlas(const char *assets, const char *name)
     char path[4096];
     asset_path(path, sizeof path, assets, name);
     /* Pixel art: nearest texels, magnified without blur. */
-    t_texturemap *atlas = load_texturemap_from_file(path, 0, 0, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
-                                                    GL_CLAMP_TO_EDGE, 0, 0);
+    t_texturemap *atlas =
+        load_texturemap_from_file(path, 0, 0, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, 0);
     if (!atlas)
         printf("could not load %s\n", path);
     return atlas;
@@ -72,7 +72,10 @@ static t_texturemap *load_atlas(const char *assets, const char *name)
 static float cell_width(void) { return strip.level->tile_types_properties[0].tile_w; }
 static float cell_height(void) { return strip.level->tile_types_properties[0].tile_h; }
 
-static int solid(platform2d_tile_type tile) { return tile >= 1 && tile <= 4; } /* turf, rock, stone block, crystal block */
+static int solid(platform2d_tile_type tile)
+{
+    return tile >= 1 && tile <= 4;
+} /* turf, rock, stone block, crystal block */
 
 /* The top of the highest solid tile under level x whose top is not above
  * `highest`, or a very low value over a gap. */
@@ -149,8 +152,8 @@ int scene2d_load(const char *assets)
     strip.on_ground = 0;
     set_walk_state();
     printf("level.txt: %u x %u tiles of %u types; hero.states: %lu walking frames\n",
-           strip.level->map_size_in_tiles_width, strip.level->map_size_in_tiles_height,
-           strip.level->tile_types_count, (unsigned long)strip.hero->sprite_state[STATE_MOVE_RIGHT].frames_count);
+           strip.level->map_size_in_tiles_width, strip.level->map_size_in_tiles_height, strip.level->tile_types_count,
+           (unsigned long)strip.hero->sprite_state[STATE_MOVE_RIGHT].frames_count);
     return 1;
 }
 

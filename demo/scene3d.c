@@ -20,31 +20,30 @@
  * normal within the frame of the vertex normal and the tangent that the
  * reader computed (the tangent follows the texture's u, the bitangent n x t
  * its v). */
-static const char *kLitVertexShader =
-    "#version 150\n"
-    "in vec3 position;\n"
-    "in vec3 normal;\n"
-    "in vec3 tangent;\n"
-    "in vec2 tex_coord;\n"
-    "uniform mat4 mvp;\n"
-    "uniform mat4 modelview;\n"
-    "uniform mat3 normal_matrix;\n"
-    "uniform mat4 kd_matrix;\n"
-    "uniform mat4 kn_matrix;\n"
-    "out vec3 eye_normal;\n"
-    "out vec3 eye_tangent;\n"
-    "out vec3 eye_position;\n"
-    "out vec2 kd_uv;\n"
-    "out vec2 kn_uv;\n"
-    "void main()\n"
-    "{\n"
-    "    eye_normal = normal_matrix * normal;\n"
-    "    eye_tangent = normal_matrix * tangent;\n"
-    "    eye_position = (modelview * vec4(position, 1.0)).xyz;\n"
-    "    kd_uv = (kd_matrix * vec4(tex_coord, 0.0, 1.0)).xy;\n"
-    "    kn_uv = (kn_matrix * vec4(tex_coord, 0.0, 1.0)).xy;\n"
-    "    gl_Position = mvp * vec4(position, 1.0);\n"
-    "}\n";
+static const char *kLitVertexShader = "#version 150\n"
+                                      "in vec3 position;\n"
+                                      "in vec3 normal;\n"
+                                      "in vec3 tangent;\n"
+                                      "in vec2 tex_coord;\n"
+                                      "uniform mat4 mvp;\n"
+                                      "uniform mat4 modelview;\n"
+                                      "uniform mat3 normal_matrix;\n"
+                                      "uniform mat4 kd_matrix;\n"
+                                      "uniform mat4 kn_matrix;\n"
+                                      "out vec3 eye_normal;\n"
+                                      "out vec3 eye_tangent;\n"
+                                      "out vec3 eye_position;\n"
+                                      "out vec2 kd_uv;\n"
+                                      "out vec2 kn_uv;\n"
+                                      "void main()\n"
+                                      "{\n"
+                                      "    eye_normal = normal_matrix * normal;\n"
+                                      "    eye_tangent = normal_matrix * tangent;\n"
+                                      "    eye_position = (modelview * vec4(position, 1.0)).xyz;\n"
+                                      "    kd_uv = (kd_matrix * vec4(tex_coord, 0.0, 1.0)).xy;\n"
+                                      "    kn_uv = (kn_matrix * vec4(tex_coord, 0.0, 1.0)).xy;\n"
+                                      "    gl_Position = mvp * vec4(position, 1.0);\n"
+                                      "}\n";
 
 static const char *kLitFragmentShader =
     "#version 150\n"
@@ -239,8 +238,7 @@ static void make_sky_cube(void)
     /* Two triangles per face of the cube from -1 to 1; seen from inside. */
     static const float corners[8][3] = {{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1},
                                         {-1, -1, 1},  {1, -1, 1},  {-1, 1, 1},  {1, 1, 1}};
-    static const int faces[6][4] = {{1, 5, 3, 7}, {4, 0, 6, 2}, {2, 3, 6, 7},
-                                    {4, 5, 0, 1}, {5, 4, 7, 6}, {0, 1, 2, 3}};
+    static const int faces[6][4] = {{1, 5, 3, 7}, {4, 0, 6, 2}, {2, 3, 6, 7}, {4, 5, 0, 1}, {5, 4, 7, 6}, {0, 1, 2, 3}};
     float vertices[36 * 3];
     int n = 0;
     for (int f = 0; f < 6; f++) {
@@ -286,10 +284,7 @@ static void projection_for(const t_camera *camera, float *projection)
     get_perspective_matrix(projection, camera->fov, (float)DEMO_WIDTH / (float)DEMO_VIEW_HEIGHT, 0.05f, 50.0f);
 }
 
-static void model_matrix(float angle, float *model)
-{
-    get_rotation_y_matrix4x4(model, angle);
-}
+static void model_matrix(float angle, float *model) { get_rotation_y_matrix4x4(model, angle); }
 
 void scene3d_model_view_projection(const t_camera *camera, float model_angle, float *mvp)
 {
@@ -376,7 +371,8 @@ static int pixel_ray(const float *mvp, int mouse_x, int mouse_y, vector3 *origin
     transform_vector(near_point, inverse, near_clip, 4);
     transform_vector(far_point, inverse, far_clip, 4);
     *origin = vector3_new(near_point[0] / near_point[3], near_point[1] / near_point[3], near_point[2] / near_point[3]);
-    const vector3 end = vector3_new(far_point[0] / far_point[3], far_point[1] / far_point[3], far_point[2] / far_point[3]);
+    const vector3 end =
+        vector3_new(far_point[0] / far_point[3], far_point[1] / far_point[3], far_point[2] / far_point[3]);
     vector3_sub(&end, origin, direction);
     return 1;
 }

@@ -4,8 +4,8 @@
 #ifndef GLINT_DEMO_SCENE3D_H
 #define GLINT_DEMO_SCENE3D_H
 
-#include <glint/glint.h>
 #include "stats.h"
+#include <glint/glint.h>
 
 /* Loads the model, the sky box and the swatch sphere from `assets` and
  * builds the programs. Fills `info` with what the model preparation did.

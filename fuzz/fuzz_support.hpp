@@ -64,8 +64,8 @@ inline Engine2d start_engine_2d(const char *target, const char *file_name)
     if (IMG_SavePNG(sheet, sheet_path.c_str()) != 0)
         abort();
     SDL_FreeSurface(sheet);
-    t_texturemap *atlas = load_texturemap_from_file(sheet_path.c_str(), 0, 0, GL_NEAREST, GL_NEAREST,
-                                                    GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, 1);
+    t_texturemap *atlas = load_texturemap_from_file(sheet_path.c_str(), 0, 0, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
+                                                    GL_CLAMP_TO_EDGE, 0, 1);
     if (!atlas)
         abort();
     return {atlas, directory + "/" + file_name};

@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     glint_fuzz::write_file(image_path, data, size);
     check_read_tga();
-    free_texture(load_texture_from_file(image_path.c_str(), GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT,
-                                        1, 1));
+    free_texture(
+        load_texture_from_file(image_path.c_str(), GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT, 1, 1));
     free_texturemap(load_texturemap_from_file(image_path.c_str(), 3, 2, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
                                               GL_CLAMP_TO_EDGE, 0, 0));
     return 0;

@@ -18,16 +18,16 @@
 GLINT_BEGIN_DECLS
 
 typedef struct t_camera {
-    float position[3]; /* eye, world coordinates */
-    float front[3];    /* viewing direction, unit length after update_camera_vectors */
-    float up[3];       /* the camera's own up, unit length */
-    float right[3];    /* the camera's right, unit length */
-    float world_up[3]; /* the world's up, from which right is derived */
-    float yaw;         /* heading, degrees: 0 looks along +x, 90 along +z (at pitch 0); not wrapped */
-    float pitch;       /* elevation, degrees, positive towards +y */
+    float position[3];           /* eye, world coordinates */
+    float front[3];              /* viewing direction, unit length after update_camera_vectors */
+    float up[3];                 /* the camera's own up, unit length */
+    float right[3];              /* the camera's right, unit length */
+    float world_up[3];           /* the world's up, from which right is derived */
+    float yaw;                   /* heading, degrees: 0 looks along +x, 90 along +z (at pitch 0); not wrapped */
+    float pitch;                 /* elevation, degrees, positive towards +y */
     float movement_speed_factor; /* distance per unit of camera_move's delta_time */
     float mouse_sensitivity;     /* factor on camera_rotate's offsets */
-    float fov;         /* vertical field of view, degrees; camera_zoom keeps it in [1, 45] */
+    float fov;                   /* vertical field of view, degrees; camera_zoom keeps it in [1, 45] */
 } t_camera;
 
 /* Direction codes of camera_move. */
@@ -45,9 +45,8 @@ enum {
  * up = normalise(right x cam_front). It does not call update_camera_vectors:
  * until that is called the camera looks along cam_front whatever yaw and
  * pitch say. */
-GLINT_API void init_camera(t_camera *camera, const float *cam_position, const float *cam_front,
-                           const float *world_up, float yaw, float pitch, float movement_speed_factor,
-                           float mouse_sensitivity, float fov);
+GLINT_API void init_camera(t_camera *camera, const float *cam_position, const float *cam_front, const float *world_up,
+                           float yaw, float pitch, float movement_speed_factor, float mouse_sensitivity, float fov);
 
 /* Recomputes front = (cos pitch cos yaw, sin pitch, cos pitch sin yaw),
  * normalised, then right = normalise(front x world_up) and

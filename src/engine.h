@@ -76,9 +76,8 @@ GLINT_API extern float screen_far;
  * init_sdl(screen_width, screen_height, window_caption) and init_gl() run.
  * A null caption makes no window: the host must have made an OpenGL context
  * current, and screen_width and screen_height become 0. */
-GLINT_API uint8_t init_engine_with_sdl_window(int32_t screen_width, int32_t screen_height,
-                                              const char *window_caption, float f_screen_left,
-                                              float f_screen_right, float f_screen_bottom,
+GLINT_API uint8_t init_engine_with_sdl_window(int32_t screen_width, int32_t screen_height, const char *window_caption,
+                                              float f_screen_left, float f_screen_right, float f_screen_bottom,
                                               float f_screen_top, float f_screen_near, float f_screen_far);
 
 /* Starts the engine on the host's own window and current OpenGL context:

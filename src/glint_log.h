@@ -23,10 +23,7 @@
 GLINT_BEGIN_DECLS
 
 /* The stream a message goes to by default. */
-typedef enum glint_log_stream {
-    GLINT_LOG_STDOUT = 1,
-    GLINT_LOG_STDERR = 2
-} glint_log_stream;
+typedef enum glint_log_stream { GLINT_LOG_STDOUT = 1, GLINT_LOG_STDERR = 2 } glint_log_stream;
 
 /* `message` is the exact text, its line end included; it is only valid
  * during the call. */

@@ -19,18 +19,18 @@ typedef struct
     __attribute__((packed))
 #endif
     t_tga_head {
-    uint8_t id_length;          /* bytes of image ID between header and pixels */
-    uint8_t color_map_type;     /* not used */
-    uint8_t image_type;         /* 2: uncompressed true colour, the only one read */
-    uint16_t color_map_offset;  /* not used */
-    uint16_t color_map_length;  /* not used */
-    uint8_t color_map_size;     /* not used */
-    uint16_t image_x_origin;    /* not used */
-    uint16_t image_y_origin;    /* not used */
-    uint16_t image_width;       /* pixels */
-    uint16_t image_height;      /* pixels */
-    uint8_t image_depth;        /* bits per pixel */
-    uint8_t image_descriptor;   /* not used: origin and alpha bits are ignored */
+    uint8_t id_length;         /* bytes of image ID between header and pixels */
+    uint8_t color_map_type;    /* not used */
+    uint8_t image_type;        /* 2: uncompressed true colour, the only one read */
+    uint16_t color_map_offset; /* not used */
+    uint16_t color_map_length; /* not used */
+    uint8_t color_map_size;    /* not used */
+    uint16_t image_x_origin;   /* not used */
+    uint16_t image_y_origin;   /* not used */
+    uint16_t image_width;      /* pixels */
+    uint16_t image_height;     /* pixels */
+    uint8_t image_depth;       /* bits per pixel */
+    uint8_t image_descriptor;  /* not used: origin and alpha bits are ignored */
 } t_tga_head;
 
 /* Reads the pixels of the uncompressed true-colour TGA file `filename`.

@@ -129,8 +129,7 @@ GLINT_API void dump_coords_3d(const float *coords, uint64_t coords_size);
 /* output = matrix1 * matrix2 for n x n matrices (n = matrix_size). Each element
  * is accumulated in float from 0 in increasing k; n <= 0 writes nothing.
  * output_matrix must not overlap either input. */
-GLINT_API void mult_matrices(float *output_matrix, const float *matrix1, const float *matrix2,
-                             int32_t matrix_size);
+GLINT_API void mult_matrices(float *output_matrix, const float *matrix1, const float *matrix2, int32_t matrix_size);
 /* output = m1 * m2 for 4x4 matrices, unrolled; bit for bit the result of
  * mult_matrices with n = 4. output_matrix must not overlap either input. */
 GLINT_API void mult_matrices4x4(float *output_matrix, const float *m1, const float *m2);
@@ -152,8 +151,8 @@ GLINT_API void mat4x4_to_mat3x3(float *output_mat3x3, const float *input_mat4x4)
 /* output_vector = input_matrix * input_vector for order n = vec_matrix_size
  * (n floats out, n*n matrix, n floats in), accumulated like mult_matrices;
  * n <= 0 writes nothing. output_vector must not overlap either input. */
-GLINT_API void transform_vector(float *output_vector, const float *input_matrix,
-                                const float *input_vector, int32_t vec_matrix_size);
+GLINT_API void transform_vector(float *output_vector, const float *input_matrix, const float *input_vector,
+                                int32_t vec_matrix_size);
 /* output[n*i + j] = input[n*j + i] for n = matrix_size. output_matrix must not
  * overlap input_matrix (transpose into a separate array). */
 GLINT_API void transpose_matrix(float *output_matrix, const float *input_matrix, int32_t matrix_size);
@@ -180,22 +179,20 @@ GLINT_API void get_translation_matrix4x4v_rev(float *output_matrix, const float 
 GLINT_API void get_scale_matrix4x4(float *output_matrix, float scale_x, float scale_y, float scale_z);
 /* The inverse scaling, by 1/scale_x, 1/scale_y, 1/scale_z (a zero factor gives
  * an infinity). */
-GLINT_API void get_scale_matrix4x4_rev(float *output_matrix, float scale_x, float scale_y,
-                                       float scale_z);
+GLINT_API void get_scale_matrix4x4_rev(float *output_matrix, float scale_x, float scale_y, float scale_z);
 
 /* Projections, the usual OpenGL ones in this row-major layout (transposed they
  * equal glOrtho, glFrustum and gluPerspective): right-handed eye space looking
  * down -z, the visible volume mapped to clip x, y, z in [-w, w]. Arguments are
  * not checked: equal bounds, a zero aspect or a field of view of 0 or 180
  * degrees give infinities and NaNs. */
-GLINT_API void get_ortho_matrix(float *output_matrix, float left, float right, float bottom,
-                                float top, float near, float far);
-GLINT_API void get_frustum_matrix(float *output_matrix, float left, float right, float bottom,
-                                  float top, float near, float far);
+GLINT_API void get_ortho_matrix(float *output_matrix, float left, float right, float bottom, float top, float near,
+                                float far);
+GLINT_API void get_frustum_matrix(float *output_matrix, float left, float right, float bottom, float top, float near,
+                                  float far);
 /* fovy in degrees, converted to radians in double precision and rounded to
  * float; tan(radians / 2) in double precision, rounded to float. */
-GLINT_API void get_perspective_matrix(float *output_matrix, float fovy, float aspect, float near,
-                                      float far);
+GLINT_API void get_perspective_matrix(float *output_matrix, float fovy, float aspect, float near, float far);
 
 /* Printers, to standard output, the floats in storage order (one row a line,
  * tab-separated): four decimals for 4x4, two for 3x3. */
@@ -238,8 +235,8 @@ GLINT_API uint8_t calc_normal_matrix(float *output, const float *m);
  * Exact comparisons: points on an edge or a vertex are inside. A clockwise list
  * of three or more vertices rejects every point; a count of 0 or less accepts
  * every point. */
-GLINT_API int8_t is_point_inside_polygon2(const point2 *polygon_vertices,
-                                          int32_t polygon_vertices_count, const point2 *point);
+GLINT_API int8_t is_point_inside_polygon2(const point2 *polygon_vertices, int32_t polygon_vertices_count,
+                                          const point2 *point);
 /* The value at Cx of the straight line through (Ax, Ay) and (Bx, By):
  * (By - Ay) * ((Cx - Ax) / (Bx - Ax)) + Ay. Extrapolates outside [Ax, Bx];
  * Bx = Ax gives an infinity or a NaN. */
@@ -267,8 +264,8 @@ GLINT_API void get_normal_fv(const float *p1, const float *p2, const float *p3, 
  * u = 1 - v - w, in double precision, with the same range test. A ray parallel
  * to the plane (including one lying in it) misses, and so do a degenerate
  * triangle and a hit distance that overflows. */
-GLINT_API uint8_t check_if_picked_triangle(const vector3 *v0, const vector3 *v1, const vector3 *v2,
-                                           const vector3 *o, const vector3 *d);
+GLINT_API uint8_t check_if_picked_triangle(const vector3 *v0, const vector3 *v1, const vector3 *v2, const vector3 *o,
+                                           const vector3 *d);
 
 GLINT_END_DECLS
 

@@ -234,12 +234,11 @@ GLINT_API void object3d_set_poly(t_object3d *object, int32_t surface_index, int3
 GLINT_API void object3d_set_line(t_object3d *object, int32_t surface_index, int32_t line_index, const int32_t vi[2]);
 GLINT_API void object3d_get_polygon(const t_object3d *object, int32_t surface_index, int32_t polygon_index,
                                     uint32_t vi[3]);
-GLINT_API void object3d_get_line(const t_object3d *object, int32_t surface_index, int32_t line_index,
-                                 uint32_t vi[2]);
+GLINT_API void object3d_get_line(const t_object3d *object, int32_t surface_index, int32_t line_index, uint32_t vi[2]);
 /* Stores the nine values in the fields of the same names; checks nothing. */
-GLINT_API void object3d_set_transformations(t_object3d *object, float translate_x, float translate_y,
-                                            float translate_z, float scale_x, float scale_y, float scale_z,
-                                            float rotate_x, float rotate_y, float rotate_z);
+GLINT_API void object3d_set_transformations(t_object3d *object, float translate_x, float translate_y, float translate_z,
+                                            float scale_x, float scale_y, float scale_z, float rotate_x, float rotate_y,
+                                            float rotate_z);
 
 /* ---- Materials ---------------------------------------------------------------
  *
@@ -247,8 +246,7 @@ GLINT_API void object3d_set_transformations(t_object3d *object, float translate_
  * for an unnamed one); the map is the OpenGL texture name (0: none). */
 GLINT_API const char *object3d_get_material_name(const t_object3d *object, int32_t material_index);
 GLINT_API uint32_t object3d_get_material_map(const t_object3d *object, int32_t material_index, int32_t property);
-GLINT_API uint32_t object3d_get_material_option(const t_object3d *object, int32_t material_index,
-                                                int32_t property);
+GLINT_API uint32_t object3d_get_material_option(const t_object3d *object, int32_t material_index, int32_t property);
 GLINT_API void object3d_get_material_color(const t_object3d *object, int32_t material_index, int32_t property,
                                            float color[4]);
 GLINT_API void object3d_get_material_scale(const t_object3d *object, int32_t material_index, int32_t property,

@@ -88,9 +88,9 @@ GLINT_API void particle_system_free(particle_system *ps);
 /* Writes one particle into slot next_particle of the CPU array and moves on
  * round the ring; once full, each new particle replaces the oldest.
  * Nothing is sent to OpenGL. */
-GLINT_API void particle_system_add_particle(particle_system *ps, float pos_x, float pos_y, float pos_z,
-                                            float color_r, float color_g, float color_b, float dir_x, float dir_y,
-                                            float dir_z, float start_time);
+GLINT_API void particle_system_add_particle(particle_system *ps, float pos_x, float pos_y, float pos_z, float color_r,
+                                            float color_g, float color_b, float dir_x, float dir_y, float dir_z,
+                                            float start_time);
 
 /* Sets, in `program` (which must be current), "u_mvp_matrix" to the 16
  * floats as they stand (transpose flag off: pass the matrix in the order the

@@ -22,22 +22,22 @@ typedef uint32_t platform2d_tile_type;
 
 /* One tile type. */
 typedef struct t_tile_types_properties {
-    float x, y, w, h;                       /* rectangle in texture coordinates (fractions of the atlas image) */
-    uint64_t pos_x, pos_y, size_w, size_h;  /* the same rectangle in atlas pixels, as in the level file */
-    float tile_w, tile_h;                   /* drawn size of a tile of this type, world units */
+    float x, y, w, h;                      /* rectangle in texture coordinates (fractions of the atlas image) */
+    uint64_t pos_x, pos_y, size_w, size_h; /* the same rectangle in atlas pixels, as in the level file */
+    float tile_w, tile_h;                  /* drawn size of a tile of this type, world units */
 } t_tile_types_properties;
 
 /* A level, allocated by load_platform2d_from_file and released with
  * free_platform2d. The host sets translate_x and translate_y to scroll. */
 typedef struct t_platform2d {
-    uint32_t tile_types_count;                      /* entries of the type table; 0 when there is none */
-    t_tile_types_properties *tile_types_properties; /* the type table, or null */
-    t_texturemap *texturemap;                       /* the atlas, borrowed from the caller */
+    uint32_t tile_types_count;                                   /* entries of the type table; 0 when there is none */
+    t_tile_types_properties *tile_types_properties;              /* the type table, or null */
+    t_texturemap *texturemap;                                    /* the atlas, borrowed from the caller */
     float level_size_in_reals_width, level_size_in_reals_height; /* as in the file, for the host */
     uint32_t map_size_in_tiles_width, map_size_in_tiles_height;  /* columns and rows */
-    platform2d_tile_type *tiles;                    /* width x height numbers, row 0 at the top, or null */
-    float map_width, map_height;                    /* drawn size of the map, world units */
-    float translate_x, translate_y;                 /* offset of the whole map when drawn */
+    platform2d_tile_type *tiles;                                 /* width x height numbers, row 0 at the top, or null */
+    float map_width, map_height;                                 /* drawn size of the map, world units */
+    float translate_x, translate_y;                              /* offset of the whole map when drawn */
 } t_platform2d;
 
 /* Reads a level file into a new platform drawn from `texturemap` (which must

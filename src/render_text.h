@@ -63,8 +63,7 @@ GLINT_API uint8_t init_draw_text(void);
  * it found it. Blending, depth test and depth function are the host's: the
  * text lies on the near plane, and `alpha` blends only where the host has
  * enabled blending. Nothing is allocated. */
-GLINT_API void draw_text(float x, float y, const char *str, float size, float r, float g, float b,
-                         float alpha);
+GLINT_API void draw_text(float x, float y, const char *str, float size, float r, float g, float b, float alpha);
 
 /* Detaches and deletes the text program's shaders and deletes the program,
  * each only where its name is nonzero, and resets those names to 0, so a

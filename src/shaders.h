@@ -80,15 +80,19 @@ GLINT_API void print_program_info_log(uint32_t obj);
  *     program is made;
  *   - link fails: both shaders are deleted, the program is kept;
  *   - validation fails: both shaders and the program are deleted. */
-GLINT_API int32_t create_default_shaders_from_sources_and_create_and_link_program(
-    const char *vertex_shader_source, const char *fragment_shader_source, uint32_t *vertex_shader,
-    uint32_t *fragment_shader, uint32_t *shader_program);
+GLINT_API int32_t create_default_shaders_from_sources_and_create_and_link_program(const char *vertex_shader_source,
+                                                                                  const char *fragment_shader_source,
+                                                                                  uint32_t *vertex_shader,
+                                                                                  uint32_t *fragment_shader,
+                                                                                  uint32_t *shader_program);
 
 /* The same from two GLSL files. A file that cannot be read (or is empty)
  * returns 0 without a message and without touching the out-places. */
-GLINT_API int32_t create_default_shaders_from_files_and_create_and_link_program(
-    const char *vertex_shader_filename, const char *fragment_shader_filename, uint32_t *vertex_shader,
-    uint32_t *fragment_shader, uint32_t *shader_program);
+GLINT_API int32_t create_default_shaders_from_files_and_create_and_link_program(const char *vertex_shader_filename,
+                                                                                const char *fragment_shader_filename,
+                                                                                uint32_t *vertex_shader,
+                                                                                uint32_t *fragment_shader,
+                                                                                uint32_t *shader_program);
 
 GLINT_END_DECLS
 

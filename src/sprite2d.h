@@ -34,35 +34,35 @@ GLINT_BEGIN_DECLS
 
 /* One animation frame. */
 typedef struct t_sprite_state_frame_sizes {
-    float x, y, w, h;                        /* rectangle in texture coordinates (fractions of the atlas image) */
-    uint64_t pos_x, pos_y, size_w, size_h;   /* the same rectangle in image pixels, as in the state file */
-    float sprite_w, sprite_h;                /* drawn size in world units */
+    float x, y, w, h;                      /* rectangle in texture coordinates (fractions of the atlas image) */
+    uint64_t pos_x, pos_y, size_w, size_h; /* the same rectangle in image pixels, as in the state file */
+    float sprite_w, sprite_h;              /* drawn size in world units */
 } t_sprite_state_frame_sizes;
 
 /* One animation state. */
 typedef struct t_sprite_state {
-    uint64_t start_frame;                        /* read from the state file and kept; unused by the library */
-    uint64_t frames_count;                       /* frames in use, at most 16 */
-    t_sprite_state_frame_sizes frame_sizes[16];  /* the frames */
-    float frame_duration_time;                   /* how long a frame is shown, in the unit of sprite_update's dt */
-    int32_t current_frame;                       /* frame shown, 0 to frames_count - 1 */
-    float current_frame_duration;                /* time accumulated on the current frame */
-    uint8_t loop;                                /* 1: after the last frame start again at 0; 0: stay on the last */
+    uint64_t start_frame;                       /* read from the state file and kept; unused by the library */
+    uint64_t frames_count;                      /* frames in use, at most 16 */
+    t_sprite_state_frame_sizes frame_sizes[16]; /* the frames */
+    float frame_duration_time;                  /* how long a frame is shown, in the unit of sprite_update's dt */
+    int32_t current_frame;                      /* frame shown, 0 to frames_count - 1 */
+    float current_frame_duration;               /* time accumulated on the current frame */
+    uint8_t loop;                               /* 1: after the last frame start again at 0; 0: stay on the last */
 } t_sprite_state;
 
 /* A sprite, allocated by the create functions and released with
  * free_sprite2d. The host may set the position, velocity, acceleration and
  * limits directly. */
 typedef struct t_sprite2d {
-    float x, y, z;          /* top-left corner; z is passed to the quad's vertices */
-    float vx, vy;           /* velocity, world units per update */
-    float ax, ay;           /* acceleration, world units per update per update */
-    float max_vx, min_vx;   /* horizontal velocity limits */
-    float max_vy, min_vy;   /* vertical velocity limits */
+    float x, y, z;        /* top-left corner; z is passed to the quad's vertices */
+    float vx, vy;         /* velocity, world units per update */
+    float ax, ay;         /* acceleration, world units per update per update */
+    float max_vx, min_vx; /* horizontal velocity limits */
+    float max_vy, min_vy; /* vertical velocity limits */
     t_sprite_state sprite_state[16];
-    int32_t current_state;  /* index of the active state */
+    int32_t current_state; /* index of the active state */
     t_texturemap *texturemap;
-    uint8_t free_texturemap; /* 1 when free_sprite2d also frees the atlas */
+    uint8_t free_texturemap;                 /* 1 when free_sprite2d also frees the atlas */
     float gl_sprite_coords[12];              /* output of get_sprite_coords */
     float gl_sprite_texture_coords[8];       /* output of get_sprite_texture_coords */
     float gl_sprite_coords_with_texture[20]; /* output of get_sprite_coords_with_texture */

@@ -95,14 +95,12 @@ GLINT_API int32_t load_texture(t_texture *texture, const char *filename, int32_t
  * texture 0 and sizes 0); null only when it cannot be allocated. Release it
  * with free_texture. */
 GLINT_API t_texture *load_texture_from_file(const char *filename, int32_t min_filter, int32_t mag_filter,
-                                            int32_t wrap_s, int32_t wrap_t, uint8_t with_mipmap,
-                                            uint8_t flip_vertical);
+                                            int32_t wrap_s, int32_t wrap_t, uint8_t with_mipmap, uint8_t flip_vertical);
 
 /* load_texture_from_file with a `process_image` callback. */
 GLINT_API t_texture *load_texture_from_file_with_processing_image(const char *filename, int32_t min_filter,
-                                                                  int32_t mag_filter, int32_t wrap_s,
-                                                                  int32_t wrap_t, uint8_t with_mipmap,
-                                                                  uint8_t flip_vertical,
+                                                                  int32_t mag_filter, int32_t wrap_s, int32_t wrap_t,
+                                                                  uint8_t with_mipmap, uint8_t flip_vertical,
                                                                   t_process_image_callback process_image);
 
 /* Deletes the record's OpenGL texture and releases the heap record. Null is
@@ -123,8 +121,7 @@ GLINT_API t_texturemap *load_texturemap_from_file(const char *filename, uint64_t
 /* load_texturemap_from_file with a `process_image` callback. */
 GLINT_API t_texturemap *load_texturemap_from_file_with_processing_image(
     const char *filename, uint64_t sub_width, uint64_t sub_height, int32_t min_filter, int32_t mag_filter,
-    int32_t wrap_s, int32_t wrap_t, uint8_t with_mipmap, uint8_t flip_vertical,
-    t_process_image_callback process_image);
+    int32_t wrap_s, int32_t wrap_t, uint8_t with_mipmap, uint8_t flip_vertical, t_process_image_callback process_image);
 
 /* Deletes the atlas's texture and releases the record. Null is ignored. */
 GLINT_API void free_texturemap(t_texturemap *texturemap);

@@ -114,8 +114,8 @@ TEST(Camera, LookAtMatrixTurnsTheViewOntoTheAxes)
         float viewed[4];
         transform_vector(viewed, view.data(), point, 4);
         for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(viewed[i], c.expected[i], 1e-6) << "offset " << c.offset[0] << ", " << c.offset[1] << ", "
-                                                       << c.offset[2] << " coordinate " << i;
+            EXPECT_NEAR(viewed[i], c.expected[i], 1e-6)
+                << "offset " << c.offset[0] << ", " << c.offset[1] << ", " << c.offset[2] << " coordinate " << i;
         EXPECT_EQ(viewed[3], 1);
     }
 }
@@ -172,9 +172,15 @@ TEST(Camera, MoveFollowsTheCameraAxesScaledBySpeedAndTime)
         Vec position;
     };
     const Case cases[] = {
-        {CAMERA_FORWARD, {2.25f, 2, 3}}, {CAMERA_BACKWARD, {-0.25f, 2, 3}}, {CAMERA_LEFT, {1, 2, 1.75f}},
-        {CAMERA_RIGHT, {1, 2, 4.25f}},   {CAMERA_UP, {1, 3.25f, 3}},        {CAMERA_DOWN, {1, 0.75f, 3}},
-        {6, {1, 2, 3}},                  {7, {1, 2, 3}},                    {-1, {1, 2, 3}},
+        {CAMERA_FORWARD, {2.25f, 2, 3}},
+        {CAMERA_BACKWARD, {-0.25f, 2, 3}},
+        {CAMERA_LEFT, {1, 2, 1.75f}},
+        {CAMERA_RIGHT, {1, 2, 4.25f}},
+        {CAMERA_UP, {1, 3.25f, 3}},
+        {CAMERA_DOWN, {1, 0.75f, 3}},
+        {6, {1, 2, 3}},
+        {7, {1, 2, 3}},
+        {-1, {1, 2, 3}},
     };
     for (const Case &c : cases) {
         t_camera camera = camera_at({1, 2, 3}, 0, 0);

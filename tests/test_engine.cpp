@@ -167,7 +167,8 @@ TEST(EngineStartup, RefusedWindowStopsStartUpWithTheRequestedSizeKept)
 {
     use_headless_defaults();
     uint8_t started = 1;
-    std::string out = capture_stdout([&] { started = init_engine_with_sdl_window(20000, 20000, "huge", 1, 2, 3, 4, 5, 6); });
+    std::string out =
+        capture_stdout([&] { started = init_engine_with_sdl_window(20000, 20000, "huge", 1, 2, 3, 4, 5, 6); });
     EXPECT_EQ(started, 0);
     EXPECT_EQ(out, "Błąd podczas tworzenia okna: Window is too large.\n");
     EXPECT_EQ(g_window, nullptr);

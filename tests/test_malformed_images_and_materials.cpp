@@ -6,9 +6,9 @@
 
 #include "gl_test.h"
 #include "image_files.h"
-#include "object3d/object3d.hpp"
 #include "malformed_files.h"
 #include "object3d.h"
+#include "object3d/object3d.hpp"
 #include "texture.h"
 
 #include "engine.h"
@@ -132,10 +132,10 @@ struct ImageCase {
 // A 3 x 5 PNG whose "tRNS" chunk claims more bytes than the file holds and
 // fails its CRC: the decoder, left to itself, never returns on it.
 constexpr char kChunkPastItsEnd[] = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52"
-    "\x00\x00\x00\x03\x00\x00\x00\x05\x08\x06\x00\x00\x00\x80\x71\x56"
-    "\xa2\x00\x00\x00\x29\x74\x52\x4e\x53\x08\x99\x63\x66\x50\xf5\xca"
-    "\x9f\xb2\x7c\xe7\x99\x7b\x1f\x99\xa7\x31\x71\x23\x01\x22\x30\x00"
-    "\x91\xbb\x08\x22\x8c\x14\x2a\x35\x00\x42\x60\x82";
+                                    "\x00\x00\x00\x03\x00\x00\x00\x05\x08\x06\x00\x00\x00\x80\x71\x56"
+                                    "\xa2\x00\x00\x00\x29\x74\x52\x4e\x53\x08\x99\x63\x66\x50\xf5\xca"
+                                    "\x9f\xb2\x7c\xe7\x99\x7b\x1f\x99\xa7\x31\x71\x23\x01\x22\x30\x00"
+                                    "\x91\xbb\x08\x22\x8c\x14\x2a\x35\x00\x42\x60\x82";
 
 TEST_F(MalformedImages, ImageFilesGiveATextureOrNone)
 {
@@ -151,7 +151,8 @@ TEST_F(MalformedImages, ImageFilesGiveATextureOrNone)
         {"PNG signature only", "s.png", png_bytes.substr(0, 8), 0},
         {"PNG cut in its header", "h.png", png_bytes.substr(0, 20), 0},
         {"PNG cut in its pixels", "p.png", png_bytes.substr(0, png_bytes.size() / 2), 0},
-        {"PNG chunk running past the end, damaged", "r.png", std::string(kChunkPastItsEnd, sizeof kChunkPastItsEnd - 1), 0},
+        {"PNG chunk running past the end, damaged", "r.png", std::string(kChunkPastItsEnd, sizeof kChunkPastItsEnd - 1),
+         0},
         {"PNG with garbage pixels", "q.png", png_bytes.substr(0, 41) + garbage_bytes(300, 23), 0},
         {"JPEG markers only", "m.jpg", jpeg_bytes.substr(0, 4), 0},
         {"JPEG cut in its pixels", "j.jpg", jpeg_bytes.substr(0, jpeg_bytes.size() / 2), kAny},
@@ -174,8 +175,8 @@ TEST_F(MalformedImages, ImageFilesGiveATextureOrNone)
             GLuint name = 0;
             capture_stderr([&] {
                 if (atlas) {
-                    t_texturemap *map = load_texturemap_from_file(path.c_str(), 2, 2, GL_NEAREST, GL_NEAREST,
-                                                                  GL_REPEAT, GL_REPEAT, 1, 1);
+                    t_texturemap *map = load_texturemap_from_file(path.c_str(), 2, 2, GL_NEAREST, GL_NEAREST, GL_REPEAT,
+                                                                  GL_REPEAT, 1, 1);
                     result = map != nullptr;
                     name = map ? map->texture.texture : 0;
                     EXPECT_TRUE(!map || (map->cols > 0 && map->rows > 0));
@@ -201,9 +202,10 @@ TEST_F(MalformedImages, ADirectoryOrAFifoIsNoImage)
     mkdir(dir.file("folder.tga").c_str(), 0700);
     for (const char *name : {"folder.png", "folder.tga"}) {
         t_texture texture{};
-        capture_stderr([&] { EXPECT_EQ(load_texture(&texture, dir.file(name).c_str(), GL_NEAREST, GL_NEAREST,
-                                                    GL_REPEAT, GL_REPEAT, 0, 0),
-                                       0); });
+        capture_stderr([&] {
+            EXPECT_EQ(
+                load_texture(&texture, dir.file(name).c_str(), GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT, 0, 0), 0);
+        });
         EXPECT_EQ(texture.texture, 0u) << name;
     }
     const std::string png_bytes = png();
@@ -211,7 +213,8 @@ TEST_F(MalformedImages, ADirectoryOrAFifoIsNoImage)
         SCOPED_TRACE(name);
         t_texture texture{};
         int32_t result = -1;
-        with_fifo(dir.file(name), std::string(name).find(".tga") != std::string::npos ? tga_bytes(Image::pattern(4, 4, 4)) : png_bytes,
+        with_fifo(dir.file(name),
+                  std::string(name).find(".tga") != std::string::npos ? tga_bytes(Image::pattern(4, 4, 4)) : png_bytes,
                   [&] {
                       capture_stderr([&] {
                           result = load_texture(&texture, dir.file(name).c_str(), GL_NEAREST, GL_NEAREST, GL_REPEAT,

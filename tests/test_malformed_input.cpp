@@ -10,10 +10,10 @@
 #include "gl_test.h"
 #include "image_files.h"
 #include "image_utils.h"
-#include "object3d/object3d.hpp"
 #include "malformed_files.h"
-#include "object3d_consistency.h"
 #include "object3d.h"
+#include "object3d/object3d.hpp"
+#include "object3d_consistency.h"
 #include "platform2d.h"
 #include "sprite2d.h"
 #include "text_utils.h"
@@ -79,19 +79,18 @@ TEST(MalformedObj, EveryFileGivesAConsistentObject)
         {"NUL ends a line's text", triangle + std::string("f 1 2\0 3\nf 1 2 3\n", 17), 3, 1, 0},
         {"NUL bytes only", std::string(3000, '\0'), 0, 0, 0},
         {"a face line far longer than the buffer", triangle + long_face, 3, 1021, 0},
-        {"a comment far longer than the buffer", "#" + std::string(100000, 'x') + "\n" + triangle + "f 1 2 3\n", 3,
-         1, 0},
+        {"a comment far longer than the buffer", "#" + std::string(100000, 'x') + "\n" + triangle + "f 1 2 3\n", 3, 1,
+         0},
         {"index 0", triangle + "f 0 2 3\n", 3, 1, 0},
         {"negative indices", triangle + "f -1 -2 -3\n", 3, 1, 0},
         {"negative beyond the data", triangle + "f 1 2 -4\nl -9 1\n", 4, 1, 1},
         {"beyond the data", triangle + "f 1 2 4\nf 1/9/9 2/9/9 3/9/9\n", 6, 2, 0},
-        {"beyond 32 bits", triangle + "f 4294967297 2 3\nf 99999999999999999999 2 3\nf -2147483649 2 3\n", kAny, 3,
-         0},
+        {"beyond 32 bits", triangle + "f 4294967297 2 3\nf 99999999999999999999 2 3\nf -2147483649 2 3\n", kAny, 3, 0},
         {"INT_MIN and INT_MAX", triangle + "f -2147483648 2147483647 3\n", 3, 1, 0},
         {"huge smoothing group", triangle + "s 99999999999999999999\nf 1 2 3\ns -5\nf 1 2 3\n", kAny, 2, 0},
         {"nan, inf, 1e39, -0", "v nan inf 1e39\nv -0 -inf -1e39\nv 0 1 0\nvn nan 0 0\nf 1//1 2//1 3//1\n", 3, 1, 0},
-        {"a path longer than the buffers", "mtllib " + std::string(5000, 'm') + ".mtl\nusemtl x\n" + triangle +
-                                               "f 1 2 3\n", 3, 1, 0},
+        {"a path longer than the buffers",
+         "mtllib " + std::string(5000, 'm') + ".mtl\nusemtl x\n" + triangle + "f 1 2 3\n", 3, 1, 0},
         {"corners that are not numbers", triangle + "f a b c\nf 1/ 2/ 3/\nf /1 /2 /3\nf 1//// 2 3\n", kAny, kAny, 0},
         {"keywords without arguments", "v\nvt\nvn\nf\nl\ns\nusemtl\nmtllib\ng\no\n", 0, 0, 0},
     };
@@ -200,7 +199,8 @@ TEST(MalformedTga, ReadTgaGivesThePixelsOrNull)
         {"depth 0", tga_bytes(TgaHeader{0, 2, 4, 4, 0}, pixels_4x4), false},
         {"NUL bytes as pixels", tga_bytes(TgaHeader{0, 2, 4, 4, 32}, std::string(64, '\0')), true},
         {"CR and LF as pixels", tga_bytes(TgaHeader{0, 2, 2, 2, 24}, "\r\n\r\n\r\n\r\n\r\n\r\n"), true},
-        {"extra bytes after the pixels", tga_bytes(TgaHeader{0, 2, 4, 4, 32}, pixels_4x4 + garbage_bytes(100, 6)), true},
+        {"extra bytes after the pixels", tga_bytes(TgaHeader{0, 2, 4, 4, 32}, pixels_4x4 + garbage_bytes(100, 6)),
+         true},
     };
     TempDir dir;
     for (const auto &f : files) {
@@ -267,32 +267,34 @@ TEST_F(Malformed2d, StateFilesGiveTheirStatesAndNothingElse)
     const SpriteCase cases[] = {
         {"empty file", "", 0, 0, 0},
         {"binary garbage", garbage_bytes(20000, 41), 0, kAny, kAny},
-        {"garbage after a state", stand + "frames_count: 1\nframe: 0 0 8 8\n" + garbage_bytes(5000, 42), 0, kAny,
-         kAny},
+        {"garbage after a state", stand + "frames_count: 1\nframe: 0 0 8 8\n" + garbage_bytes(5000, 42), 0, kAny, kAny},
         {"truncated in a frame", stand + "frames_count: 2\nframe: 0 0 8", 0, 2, 0},
         {"truncated in a key", stand + "frames_count: 2\nfram", 0, 2, 0},
         {"CR line ends: one line", "SPRITE_STATE_STAND\rframes_count: 1\rframe: 0 0 8 8\r", 0, 0, 0},
         {"CRLF line ends", "SPRITE_STATE_STAND\r\nframes_count: 1\r\nframe: 0 0 8 8\r\n", 0, 1, 8},
         {"NUL ends a line's text", stand + std::string("frames_count: 1\0 7\nframe: 0 0 8 8\n", 33), 0, 1, 8},
-        {"a line far longer than the buffer", stand + "frames_count: 1\n" + std::string(5000, 'x') +
-                                                  "\nframe: 0 0 8 8\n", 0, 1, 8},
+        {"a line far longer than the buffer",
+         stand + "frames_count: 1\n" + std::string(5000, 'x') + "\nframe: 0 0 8 8\n", 0, 1, 8},
         {"a key in the second piece of a long line", stand + std::string(1023, 'x') + "frames_count: 3\n", 0, 3, 0},
-        {"huge frame counts", stand + "frames_count: 99999999999999999999999\n" + [] {
-             std::string frames;
-             for (int i = 0; i < 40; ++i)
-                 frames += "frame: 0 0 " + std::to_string(i + 1) + " 8\n";
-             return frames;
-         }(), 0, 16, 1},
+        {"huge frame counts",
+         stand + "frames_count: 99999999999999999999999\n" +
+             [] {
+                 std::string frames;
+                 for (int i = 0; i < 40; ++i)
+                     frames += "frame: 0 0 " + std::to_string(i + 1) + " 8\n";
+                 return frames;
+             }(),
+         0, 16, 1},
         {"negative frame count", stand + "frames_count: -1\nframe: 0 0 8 8\n", 0, 16, 8},
-        {"frame index beyond the slots", stand + "frames_count: 2\ncurrent_frame: 2147483647\nframe: 0 0 8 8\n", 0,
-         2, 8},
+        {"frame index beyond the slots", stand + "frames_count: 2\ncurrent_frame: 2147483647\nframe: 0 0 8 8\n", 0, 2,
+         8},
         {"negative frame index", stand + "frames_count: 2\ncurrent_frame: -2147483648\nframe: 0 0 8 8\n", 0, 2, 8},
-        {"frame numbers beyond 64 bits", stand + "frames_count: 1\nframe: 0 0 99999999999999999999999 8\n", 0, 1,
-         -1},
-        {"nan, inf, 1e39, -0", stand + "frames_count: 1\nframe_duration_time: nan\nframe: 0 0 8 8\n"
-                                       "SPRITE_STATE_RUN_RIGHT\nframes_count: 2\nframe_duration_time: -0\n"
-                                       "SPRITE_STATE_RUN_LEFT\nframes_count: 2\nframe_duration_time: 1e39\n"
-                                       "SPRITE_STATE_ROLL_LEFT\nframes_count: 2\nframe_duration_time: -inf\n",
+        {"frame numbers beyond 64 bits", stand + "frames_count: 1\nframe: 0 0 99999999999999999999999 8\n", 0, 1, -1},
+        {"nan, inf, 1e39, -0",
+         stand + "frames_count: 1\nframe_duration_time: nan\nframe: 0 0 8 8\n"
+                 "SPRITE_STATE_RUN_RIGHT\nframes_count: 2\nframe_duration_time: -0\n"
+                 "SPRITE_STATE_RUN_LEFT\nframes_count: 2\nframe_duration_time: 1e39\n"
+                 "SPRITE_STATE_ROLL_LEFT\nframes_count: 2\nframe_duration_time: -inf\n",
          0, 1, 8},
         {"frame numbers that do not parse", stand + "frames_count: 2\nframe: a b c d\nframe: 0 0 8 8\n", 0, 2, 0},
         {"keys without values", stand + "frames_count:\nframe:\nloop:\ncurrent_frame:\n", 0, 0, 0},
@@ -335,10 +337,10 @@ TEST_F(Malformed2d, StateFilesThatAreNoFilesChangeNothing)
 struct LevelCase {
     const char *name;
     std::string text;
-    int64_t types;            // tile_types_count
-    int64_t width, height;    // map size in tiles
+    int64_t types;               // tile_types_count
+    int64_t width, height;       // map size in tiles
     std::vector<uint32_t> tiles; // the tile array, when the case fixes it
-    float map_width;          // NAN for any
+    float map_width;             // NAN for any
 };
 
 // Whatever the file: a type table exactly when types are counted, a tile
@@ -362,43 +364,83 @@ TEST_F(Malformed2d, LevelFilesGiveTheirLevelAndNothingElse)
         {"empty file", "", 0, 0, 0, any, 0},
         {"binary garbage", garbage_bytes(20000, 51), kAny, kAny, kAny, any, NAN},
         {"garbage after the map", minimal + garbage_bytes(5000, 52), 2, 3, 1, {0, 1, 0}, 48},
-        {"truncated in the map", types + "map_size_in_tiles: 3 2\nBEGIN_MAP\n1 1 1\n0 1", 2, 3, 2, {1, 1, 1, 0, 1, 0},
+        {"truncated in the map",
+         types + "map_size_in_tiles: 3 2\nBEGIN_MAP\n1 1 1\n0 1",
+         2,
+         3,
+         2,
+         {1, 1, 1, 0, 1, 0},
          48},
         {"truncated in a frame line", "tile_types_count: 2\nTILE_NUMBER: 1\nframe: 16 0 16", 2, 0, 0, any, 0},
-        {"CR line ends: one line", "tile_types_count: 2\rmap_size_in_tiles: 3 1\rBEGIN_MAP\r0 1 0\r", 2, 0, 0, any,
-         0},
-        {"CRLF line ends", "tile_types_count: 2\r\nTILE_NUMBER: 1\r\nframe: 16 0 16 16\r\n"
-                           "map_size_in_tiles: 3 1\r\nBEGIN_MAP\r\n1 1 0\r\nEND_MAP\r\n",
-         2, 3, 1, {1, 1, 0}, 32},
-        {"NUL ends a line's text", types + std::string("map_size_in_tiles: 3 1\0 9 9\nBEGIN_MAP\n0 1\0 1\n", 41), 2,
-         3, 1, {0, 1, 0}, 48},
-        {"a line far longer than the buffer", types + std::string(5000, 'x') + "\nmap_size_in_tiles: 1 1\n", 2, 1,
-         1, {0}, 16},
-        {"a map row far longer than the map", types + "map_size_in_tiles: 2 1\nBEGIN_MAP\n" + [] {
-             std::string row;
-             for (int i = 0; i < 3000; ++i)
-                 row += "1 ";
-             return row;
-         }() + "\n", 2, 2, 1, {1, 1}, 32},
+        {"CR line ends: one line", "tile_types_count: 2\rmap_size_in_tiles: 3 1\rBEGIN_MAP\r0 1 0\r", 2, 0, 0, any, 0},
+        {"CRLF line ends",
+         "tile_types_count: 2\r\nTILE_NUMBER: 1\r\nframe: 16 0 16 16\r\n"
+         "map_size_in_tiles: 3 1\r\nBEGIN_MAP\r\n1 1 0\r\nEND_MAP\r\n",
+         2,
+         3,
+         1,
+         {1, 1, 0},
+         32},
+        {"NUL ends a line's text",
+         types + std::string("map_size_in_tiles: 3 1\0 9 9\nBEGIN_MAP\n0 1\0 1\n", 41),
+         2,
+         3,
+         1,
+         {0, 1, 0},
+         48},
+        {"a line far longer than the buffer",
+         types + std::string(5000, 'x') + "\nmap_size_in_tiles: 1 1\n",
+         2,
+         1,
+         1,
+         {0},
+         16},
+        {"a map row far longer than the map",
+         types + "map_size_in_tiles: 2 1\nBEGIN_MAP\n" +
+             [] {
+                 std::string row;
+                 for (int i = 0; i < 3000; ++i)
+                     row += "1 ";
+                 return row;
+             }() +
+             "\n",
+         2,
+         2,
+         1,
+         {1, 1},
+         32},
         {"type count above 255", "tile_types_count: 256\nTILE_NUMBER: 1\nframe: 0 0 16 16\n", 0, 0, 0, any, 0},
         {"type count of 0", "tile_types_count: 0\nmap_size_in_tiles: 1 1\nBEGIN_MAP\n0\n", 0, 1, 1, {0}, 0},
         {"type count beyond 32 bits, wrapped as %u does", "tile_types_count: 4294967298\n", 2, 0, 0, any, 0},
         {"map beyond 2^24 cells", types + "map_size_in_tiles: 4097 4096\nBEGIN_MAP\n1\n", 2, 0, 0, any, 0},
         {"map beyond 32 bits of cells", types + "map_size_in_tiles: 65536 65537\n", 2, 0, 0, any, 0},
-        {"tile numbers beyond the types", types + "map_size_in_tiles: 4 1\nBEGIN_MAP\n9 4294967295 -1 1\n", 2, 4, 1,
-         {9, 4294967295u, 4294967295u, 1}, 16},
-        {"TILE_NUMBER beyond the types", "tile_types_count: 2\nTILE_NUMBER: 2\nframe: 0 0 16 16\n"
-                                         "TILE_NUMBER: -1\nframe: 0 0 16 16\nmap_size_in_tiles: 1 1\n",
-         2, 1, 1, {0}, 0},
-        {"frame numbers beyond 64 bits", "tile_types_count: 1\nTILE_NUMBER: 0\nframe: 0 0 99999999999999999999999 16\n"
-                                         "map_size_in_tiles: 1 1\n",
-         1, 1, 1, {0}, NAN},
-        {"nan, inf, 1e39, -0", types + "level_size_in_reals: nan 1e39\nlevel_size_in_reals: -0 inf\n", 2, 0, 0, any,
+        {"tile numbers beyond the types",
+         types + "map_size_in_tiles: 4 1\nBEGIN_MAP\n9 4294967295 -1 1\n",
+         2,
+         4,
+         1,
+         {9, 4294967295u, 4294967295u, 1},
+         16},
+        {"TILE_NUMBER beyond the types",
+         "tile_types_count: 2\nTILE_NUMBER: 2\nframe: 0 0 16 16\n"
+         "TILE_NUMBER: -1\nframe: 0 0 16 16\nmap_size_in_tiles: 1 1\n",
+         2,
+         1,
+         1,
+         {0},
          0},
+        {"frame numbers beyond 64 bits",
+         "tile_types_count: 1\nTILE_NUMBER: 0\nframe: 0 0 99999999999999999999999 16\n"
+         "map_size_in_tiles: 1 1\n",
+         1,
+         1,
+         1,
+         {0},
+         NAN},
+        {"nan, inf, 1e39, -0", types + "level_size_in_reals: nan 1e39\nlevel_size_in_reals: -0 inf\n", 2, 0, 0, any, 0},
         {"keys without values", "tile_types_count:\nmap_size_in_tiles:\nTILE_NUMBER:\nframe:\nBEGIN_MAP\n", 0, 0, 0,
          any, 0},
-        {"the map before its size", types + "BEGIN_MAP\n1 1\nmap_size_in_tiles: 2 1\n", 2, 2, 1, {0, 0},
-         32},
+        {"the map before its size", types + "BEGIN_MAP\n1 1\nmap_size_in_tiles: 2 1\n", 2, 2, 1, {0, 0}, 32},
     };
     for (const LevelCase &c : cases) {
         SCOPED_TRACE(c.name);

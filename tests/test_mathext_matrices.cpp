@@ -1,7 +1,7 @@
 // Row-major matrices: products, transforms, determinants, builders,
 // projections and printers.
-#include "gl_test.h"
 #include "float_matchers.h"
+#include "gl_test.h"
 #include "mathext.h"
 
 #include <gmock/gmock.h>
@@ -14,9 +14,9 @@
 #include <vector>
 
 using glint_test::capture_stdout;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using ::testing::Each;
 
 using glint_test::AreNear;
 
@@ -302,16 +302,14 @@ TEST(MathextMatrices, DumpPrintsRowsOnLinesWithTabs)
 {
     Mat4 identity;
     get_identity_matrix(identity.data());
-    EXPECT_EQ(capture_stdout([&] { dump_matrix4x4(identity.data()); }),
-              "1.0000\t0.0000\t0.0000\t0.0000\n"
-              "0.0000\t1.0000\t0.0000\t0.0000\n"
-              "0.0000\t0.0000\t1.0000\t0.0000\n"
-              "0.0000\t0.0000\t0.0000\t1.0000\n");
+    EXPECT_EQ(capture_stdout([&] { dump_matrix4x4(identity.data()); }), "1.0000\t0.0000\t0.0000\t0.0000\n"
+                                                                        "0.0000\t1.0000\t0.0000\t0.0000\n"
+                                                                        "0.0000\t0.0000\t1.0000\t0.0000\n"
+                                                                        "0.0000\t0.0000\t0.0000\t1.0000\n");
     const float m3[9] = {1, -2.5f, 3.14159f, 0, 10, 0.006f, -0.004f, 7, 8};
-    EXPECT_EQ(capture_stdout([&] { dump_matrix3x3(m3); }),
-              "1.00\t-2.50\t3.14\n"
-              "0.00\t10.00\t0.01\n"
-              "-0.00\t7.00\t8.00\n");
+    EXPECT_EQ(capture_stdout([&] { dump_matrix3x3(m3); }), "1.00\t-2.50\t3.14\n"
+                                                           "0.00\t10.00\t0.01\n"
+                                                           "-0.00\t7.00\t8.00\n");
 }
 
 } // namespace

@@ -171,8 +171,8 @@ uint8_t pick_by_corner_matrix(const vector3 &v0, const vector3 &v1, const vector
     vector3_sub(&v1, &v0, &e1);
     vector3_sub(&v2, &v0, &e2);
     vector3_vector_product(&e1, &e2, &n);
-    const float dist = (vector3_scalar_product(&n, &o) - vector3_scalar_product(&v0, &n)) /
-                       -vector3_scalar_product(&n, &d);
+    const float dist =
+        (vector3_scalar_product(&n, &o) - vector3_scalar_product(&v0, &n)) / -vector3_scalar_product(&n, &d);
     if (dist < 0)
         return 0;
     vector3_mul(&along, dist);

@@ -3,9 +3,9 @@
 
 #include "gl_test.h"
 #include "image_files.h"
+#include "object3d.h"
 #include "object3d/object3d.hpp"
 #include "object3d_consistency.h"
-#include "object3d.h"
 
 #include <gtest/gtest.h>
 
@@ -199,8 +199,7 @@ TEST_F(ObjReaderTest, LinesLongerThan2047CharactersAreReadInPieces)
     text += "f 1" + std::string(2040, ' ') + "2 3 4 5\n";
     load(text);
     ASSERT_EQ(object_->cached_vertex_indices.items_count, 5u);
-    EXPECT_EQ(vec3(static_cast<const t_object3d_vec3 *>(object_->cached_vertex_indices.buffer)[4].v),
-              (Vec3{7, 8, 9}));
+    EXPECT_EQ(vec3(static_cast<const t_object3d_vec3 *>(object_->cached_vertex_indices.buffer)[4].v), (Vec3{7, 8, 9}));
     // "f 1" + spaces + "2 3" fills the first piece; " 4 5" is no keyword.
     EXPECT_EQ(polygons(), (std::vector<Triangle>{{0, 1, 2}}));
 }
@@ -269,7 +268,8 @@ TEST_F(ObjReaderTest, EveryUsemtlOpensASurfaceWithAMaterialOfItsOwn)
     EXPECT_STREQ(object3d_get_material_name(object_, 2), "wood");
     EXPECT_STREQ(object3d_get_material_name(object_, 3), "");
     EXPECT_EQ(object3d_get_material_name(object_, 4), nullptr);
-    GLuint first = object3d_get_material_map(object_, 1, OBJ_KD), second = object3d_get_material_map(object_, 2, OBJ_KD);
+    GLuint first = object3d_get_material_map(object_, 1, OBJ_KD),
+           second = object3d_get_material_map(object_, 2, OBJ_KD);
     EXPECT_NE(first, 0u);
     EXPECT_NE(second, 0u);
     EXPECT_NE(first, second);

@@ -6,10 +6,10 @@
 
 #include "file_utils.h"
 #include "gl_test.h"
-#include "object3d/object3d.hpp"
 #include "mathext.h"
 #include "memory_utils.h"
 #include "object3d.h"
+#include "object3d/object3d.hpp"
 
 #include <gtest/gtest.h>
 
@@ -338,8 +338,8 @@ private:
         int k = 0, v, t;
         for (int used; (used = read_line_indices(line, &v, &t)) != 0; line += used, ++k)
             add_corner(reference_index(v, o_->cached_vertex_indices.items_count),
-                       reference_index(t, o_->cached_texture_indices.items_count), kLineCornerMark,
-                       kLineCornerMark, true);
+                       reference_index(t, o_->cached_texture_indices.items_count), kLineCornerMark, kLineCornerMark,
+                       true);
         for (int i = 0; i + 1 < k; ++i) {
             int32_t segment = object3d_add_line(o_, surface_);
             int32_t vi[2] = {at<t_object3d_iset>(o_->cached_iv, first + i)->vi,
@@ -460,10 +460,14 @@ std::string index_text(std::mt19937 &rng, int count)
 {
     // Mostly valid, sometimes negative, zero or past the end.
     switch (rng() % 12) {
-    case 0: return std::to_string(-static_cast<int>(rng() % (count + 2)) - 1);
-    case 1: return "0";
-    case 2: return std::to_string(count + 1 + static_cast<int>(rng() % 3));
-    default: return std::to_string(1 + static_cast<int>(rng() % (count > 0 ? count : 1)));
+    case 0:
+        return std::to_string(-static_cast<int>(rng() % (count + 2)) - 1);
+    case 1:
+        return "0";
+    case 2:
+        return std::to_string(count + 1 + static_cast<int>(rng() % 3));
+    default:
+        return std::to_string(1 + static_cast<int>(rng() % (count > 0 ? count : 1)));
     }
 }
 
@@ -475,7 +479,9 @@ std::string generated_model(std::mt19937 &rng)
     int lines = 40 + static_cast<int>(rng() % 200);
     for (int i = 0; i < lines; ++i) {
         switch (rng() % 14) {
-        case 0: case 1: case 2:
+        case 0:
+        case 1:
+        case 2:
             text += "v " + number(rng) + " " + number(rng) + " " + number(rng) + (rng() % 8 ? "" : " 1.0") + "\n";
             ++positions;
             break;
@@ -487,7 +493,10 @@ std::string generated_model(std::mt19937 &rng)
             text += "vn " + number(rng) + (rng() % 10 ? " " + number(rng) + " " + number(rng) : "") + "\n";
             ++normals;
             break;
-        case 5: case 6: case 7: case 8: {
+        case 5:
+        case 6:
+        case 7:
+        case 8: {
             int corners = 1 + static_cast<int>(rng() % 6);
             int form = static_cast<int>(rng() % 4);
             text += "f";
@@ -516,10 +525,13 @@ std::string generated_model(std::mt19937 &rng)
             text += std::string(groups[rng() % 6]) + "\n";
             break;
         }
-        case 11: text += std::string("usemtl ") + names[rng() % 5] + "\n"; break;
+        case 11:
+            text += std::string("usemtl ") + names[rng() % 5] + "\n";
+            break;
         case 12: {
-            static const char *others[] = {"# comment", "o thing", "g part", "", "   ", "vp 1 2", "mtllib materials.mtl",
-                                           "f", "usemtl", "s", "V 1 2 3"};
+            static const char *others[] = {
+                "# comment", "o thing", "g part", "",       "   ", "vp 1 2", "mtllib materials.mtl",
+                "f",         "usemtl",  "s",      "V 1 2 3"};
             text += std::string(others[rng() % 11]) + "\n";
             break;
         }
@@ -554,13 +566,27 @@ std::string mutated(std::string text, std::mt19937 &rng)
     for (int i = 0; i < edits && !text.empty(); ++i) {
         size_t at = rng() % text.size();
         switch (rng() % 7) {
-        case 0: text[at] = alphabet[rng() % alphabet.size()]; break;
-        case 1: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
-        case 2: text.erase(at, 1 + rng() % 8); break;
-        case 3: text.insert(at, text.substr(rng() % text.size(), rng() % 64)); break;
-        case 4: text[at] = '\0'; break;
-        case 5: text.insert(at, std::string(rng() % 3000, rng() % 2 ? ' ' : '1')); break;
-        default: text[at] = static_cast<char>(rng()); break;
+        case 0:
+            text[at] = alphabet[rng() % alphabet.size()];
+            break;
+        case 1:
+            text.insert(at, 1, alphabet[rng() % alphabet.size()]);
+            break;
+        case 2:
+            text.erase(at, 1 + rng() % 8);
+            break;
+        case 3:
+            text.insert(at, text.substr(rng() % text.size(), rng() % 64));
+            break;
+        case 4:
+            text[at] = '\0';
+            break;
+        case 5:
+            text.insert(at, std::string(rng() % 3000, rng() % 2 ? ' ' : '1'));
+            break;
+        default:
+            text[at] = static_cast<char>(rng());
+            break;
         }
     }
     return text;
@@ -632,8 +658,8 @@ TEST_F(ObjReaderDifferential, LargeModelsBuildTheReferenceObject)
             text += r % 80 ? "usemtl red\ns 1\n" : "usemtl wood\ns off\n";
         for (int c = 0; c + 1 < side; ++c) {
             int a = r * side + c + 1, b = a + 1, d = a + side, e = d + 1;
-            snprintf(line, sizeof line, "f %d/%d/%d %d/%d/%d %d/%d/%d\nf %d/%d %d/%d %d/%d\n", a, a, a, d, d, d, e,
-                     e, e, a, a, e, e, b, b);
+            snprintf(line, sizeof line, "f %d/%d/%d %d/%d/%d %d/%d/%d\nf %d/%d %d/%d %d/%d\n", a, a, a, d, d, d, e, e,
+                     e, a, a, e, e, b, b);
             text += line;
         }
     }
@@ -644,10 +670,7 @@ TEST_F(ObjReaderDifferential, LargeModelsBuildTheReferenceObject)
 
 // Appends a comment line so that the text ends at `offset` (at least two
 // bytes on).
-void pad_to(std::string &text, size_t offset)
-{
-    text += "#" + std::string(offset - text.size() - 2, 'x') + "\n";
-}
+void pad_to(std::string &text, size_t offset) { text += "#" + std::string(offset - text.size() - 2, 'x') + "\n"; }
 
 // A file of more than a few megabytes is scanned in parts of 1 MiB (the
 // lines that start within each) on several threads. Each part's start gets
@@ -666,8 +689,12 @@ TEST_F(ObjReaderDifferential, LinesAcrossTheScanningPartsBuildTheReferenceObject
             text += generated_model(rng);
         ASSERT_LT(text.size(), start - 5000);
         switch (part % 5) {
-        case 0: pad_to(text, start); break;
-        case 1: pad_to(text, start + 1); break;
+        case 0:
+            pad_to(text, start);
+            break;
+        case 1:
+            pad_to(text, start + 1);
+            break;
         case 2:
             pad_to(text, start - 3000);
             text += "f";

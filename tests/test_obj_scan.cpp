@@ -28,8 +28,8 @@ struct FloatResult {
 
 std::ostream &operator<<(std::ostream &os, const FloatResult &r)
 {
-    return os << (r.converted ? "converted" : "failed") << " consumed " << r.consumed << " bits " << std::hex
-              << r.bits << std::dec;
+    return os << (r.converted ? "converted" : "failed") << " consumed " << r.consumed << " bits " << std::hex << r.bits
+              << std::dec;
 }
 
 // The scanners read up to kScanPadding bytes past a text's terminator.
@@ -161,16 +161,77 @@ std::string random_number(std::mt19937 &rng)
 
 TEST(ObjScan, FloatMatchesTheLibraryOnNotableInputs)
 {
-    const char *cases[] = {
-        "0", "-0", "+0.0", "1", "1.", ".5", "-.5", ".", "-", "+", "-.", "1e", "1e+", "1e-", "1E5", "1e5e3",
-        "100ergs", "1.5.5", "0x", "0x.", "0x1p-3", "0X1.8P+3", "0x1p", "-0x10", "0xg", "0x1.fffffep127", "inf",
-        "-INF", "infinity", "infinit", "infx", "nan", "-nan", "NaN(1)", "na", "3.4028235e38", "3.4028236e38",
-        "1e39", "-1e39", "1e-38", "1e-45", "1e-46", "1.4e-45", "16777217", "16777219", "8388609.5",
-        "33554433", "9007199254740993", "123456789012345678901234567890", "0.000000000000000000000000001",
-        "1e-22", "1e22", "1e23", "   \t\n 2.5", "2.5abc", "7.038531e-26", "1e99999999999999999999",
-        "0.1000000000000000055511151231257827", "1.00000005960464477539062500001",
-        "1.000000059604644775390625", "1.00000017881393432617187499", "1234567.1", "1234567.12", "0.1234567",
-        ".1234567", "1234567.", "-7654321.7654321", "12345678.5", "1.12345678", "-5.500000", "00000001.0"};
+    const char *cases[] = {"0",
+                           "-0",
+                           "+0.0",
+                           "1",
+                           "1.",
+                           ".5",
+                           "-.5",
+                           ".",
+                           "-",
+                           "+",
+                           "-.",
+                           "1e",
+                           "1e+",
+                           "1e-",
+                           "1E5",
+                           "1e5e3",
+                           "100ergs",
+                           "1.5.5",
+                           "0x",
+                           "0x.",
+                           "0x1p-3",
+                           "0X1.8P+3",
+                           "0x1p",
+                           "-0x10",
+                           "0xg",
+                           "0x1.fffffep127",
+                           "inf",
+                           "-INF",
+                           "infinity",
+                           "infinit",
+                           "infx",
+                           "nan",
+                           "-nan",
+                           "NaN(1)",
+                           "na",
+                           "3.4028235e38",
+                           "3.4028236e38",
+                           "1e39",
+                           "-1e39",
+                           "1e-38",
+                           "1e-45",
+                           "1e-46",
+                           "1.4e-45",
+                           "16777217",
+                           "16777219",
+                           "8388609.5",
+                           "33554433",
+                           "9007199254740993",
+                           "123456789012345678901234567890",
+                           "0.000000000000000000000000001",
+                           "1e-22",
+                           "1e22",
+                           "1e23",
+                           "   \t\n 2.5",
+                           "2.5abc",
+                           "7.038531e-26",
+                           "1e99999999999999999999",
+                           "0.1000000000000000055511151231257827",
+                           "1.00000005960464477539062500001",
+                           "1.000000059604644775390625",
+                           "1.00000017881393432617187499",
+                           "1234567.1",
+                           "1234567.12",
+                           "0.1234567",
+                           ".1234567",
+                           "1234567.",
+                           "-7654321.7654321",
+                           "12345678.5",
+                           "1.12345678",
+                           "-5.500000",
+                           "00000001.0"};
     for (const char *text : cases)
         EXPECT_EQ(our_float(text), library_float(text)) << "text '" << text << "'";
 }
@@ -198,8 +259,8 @@ template <int kBytes> void expect_window_gives_the_format(const std::string &tex
         return;
     ASSERT_EQ(sscanf(text.c_str(), "%f %f %f", &library[0], &library[1], &library[2]), 3) << text;
     for (int k = 0; k < 3; ++k)
-        ASSERT_EQ(bits_of(ours[k]), bits_of(library[k])) << kBytes << "-byte window, number " << k << " of '" << text
-                                                          << "'";
+        ASSERT_EQ(bits_of(ours[k]), bits_of(library[k]))
+            << kBytes << "-byte window, number " << k << " of '" << text << "'";
 }
 
 void expect_windowed_numbers_of_the_format(const std::string &text)
@@ -261,11 +322,39 @@ TEST(ObjScan, WindowedNumbersAreThoseOfTheFormat)
 
 TEST(ObjScan, CornersMatchTheFourFormatsTriedInOrder)
 {
-    const char *cases[] = {"1/2/3", "1/2", "1//3", "1", " 7 8", "1/2/", "1/2/x", "1//", "1//x", "1/ 2/ 3",
-                           "1 /2", "1/ /3", "-1/-2/-3", "+4//+5", "4294967297", "-2147483649",
-                           "99999999999999999999/3", "-99999999999999999999//2", "/1", "x", "", "  ", "1/2/3/4",
-                           "1234567/1234567/1234567", "12345678/1/1", "1/12345678/1", "1/1/12345678", "  7/8/9",
-                           "\t7/8/9", " \t7/8/9", "7/8/9\n", "0/0/0", "007/08/009"};
+    const char *cases[] = {"1/2/3",
+                           "1/2",
+                           "1//3",
+                           "1",
+                           " 7 8",
+                           "1/2/",
+                           "1/2/x",
+                           "1//",
+                           "1//x",
+                           "1/ 2/ 3",
+                           "1 /2",
+                           "1/ /3",
+                           "-1/-2/-3",
+                           "+4//+5",
+                           "4294967297",
+                           "-2147483649",
+                           "99999999999999999999/3",
+                           "-99999999999999999999//2",
+                           "/1",
+                           "x",
+                           "",
+                           "  ",
+                           "1/2/3/4",
+                           "1234567/1234567/1234567",
+                           "12345678/1/1",
+                           "1/12345678/1",
+                           "1/1/12345678",
+                           "  7/8/9",
+                           "\t7/8/9",
+                           " \t7/8/9",
+                           "7/8/9\n",
+                           "0/0/0",
+                           "007/08/009"};
     for (const char *text : cases) {
         EXPECT_EQ(our_corner(text, scan_face_corner), library_face_corner(text)) << "face corner '" << text << "'";
         EXPECT_EQ(our_corner(text, scan_line_corner), library_line_corner(text)) << "line corner '" << text << "'";
@@ -359,8 +448,14 @@ std::vector<std::string> pieces_from_blocks(const std::string &bytes, size_t blo
 TEST(ObjScan, LinePiecesAreThoseOfFgets)
 {
     std::mt19937 rng(11);
-    std::vector<std::string> files = {"", "\n", "a", "a\nb", "a\nb\n", std::string(2047, 'x') + "\n",
-                                      std::string(2048, 'y'), std::string(5000, 'z') + "\nend",
+    std::vector<std::string> files = {"",
+                                      "\n",
+                                      "a",
+                                      "a\nb",
+                                      "a\nb\n",
+                                      std::string(2047, 'x') + "\n",
+                                      std::string(2048, 'y'),
+                                      std::string(5000, 'z') + "\nend",
                                       std::string("v 1\0 2 3\nf 1 2 3\n", 18)};
     for (int i = 0; i < 200; ++i) {
         std::string bytes;

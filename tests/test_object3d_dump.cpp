@@ -105,12 +105,11 @@ TEST(Dump, EveryItemIsPrintedInItsFormat)
     *static_cast<Vec2 *>(append_item(object->cached_texture_indices)) = {{0.25f, 1}, -1};
     *static_cast<Corner *>(append_item(object->cached_iv)) = {1, 2, 3, 4, 5, -1};
 
-    std::string expected =
-        "Materials:\n" + list_head(4, int(sizeof(t_object3d_material)), 2, 2) +
-        "        name: red\n"
-        "        OBJ_KD:  texture_filename: dir/red.png,  opt: 1,  texture: 0,  texture_width: 64,  "
-        "texture_height: 32,  c:[1.0000, 0.5000, 0.2500, 0.1250],  o:[0.5000, 0.0000, 0.0000],  "
-        "s:[1.0000, 2.0000, 1.0000]\n";
+    std::string expected = "Materials:\n" + list_head(4, int(sizeof(t_object3d_material)), 2, 2) +
+                           "        name: red\n"
+                           "        OBJ_KD:  texture_filename: dir/red.png,  opt: 1,  texture: 0,  texture_width: 64,  "
+                           "texture_height: 32,  c:[1.0000, 0.5000, 0.2500, 0.1250],  o:[0.5000, 0.0000, 0.0000],  "
+                           "s:[1.0000, 2.0000, 1.0000]\n";
     for (const char *name : {"OBJ_KA", "OBJ_KE", "OBJ_KS", "OBJ_NS", "OBJ_KN"})
         expected += std::string("        ") + name +
                     ":  texture_filename: (null),  opt: 0,  texture: 0,  texture_width: 0,  texture_height: 0,  "

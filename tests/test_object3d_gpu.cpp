@@ -380,10 +380,18 @@ TEST_F(ObjectDrawing, VertexEditsDiscardEveryCopy)
     connect();
     using Edit = void (*)(t_object3d *);
     const Edit edits[] = {
-        [](t_object3d *o) { object3d_set_vertex_coords(o, 0, std::array<float, 3>{0, 0, 0}.data()); },
-        [](t_object3d *o) { object3d_set_vertex_texture_coords(o, 0, std::array<float, 2>{0, 0}.data()); },
-        [](t_object3d *o) { object3d_set_vertex_normal(o, 0, std::array<float, 3>{0, 0, 1}.data()); },
-        [](t_object3d *o) { object3d_set_vert_tangent(o, 0, std::array<float, 3>{1, 0, 0}.data()); },
+        [](t_object3d *o) {
+            object3d_set_vertex_coords(o, 0, std::array<float, 3>{0, 0, 0}.data());
+        },
+        [](t_object3d *o) {
+            object3d_set_vertex_texture_coords(o, 0, std::array<float, 2>{0, 0}.data());
+        },
+        [](t_object3d *o) {
+            object3d_set_vertex_normal(o, 0, std::array<float, 3>{0, 0, 1}.data());
+        },
+        [](t_object3d *o) {
+            object3d_set_vert_tangent(o, 0, std::array<float, 3>{1, 0, 0}.data());
+        },
         [](t_object3d *o) { object3d_delete_vertex(o, 5); },
     };
     for (Edit edit : edits) {

@@ -1,7 +1,7 @@
 // The object model: adding, reading, changing and deleting items, release,
 // and the precondition checks.
-#include "object3d.h"
 #include "gl_test.h"
+#include "object3d.h"
 #include "object3d_test.h"
 
 #include <gtest/gtest.h>
@@ -220,10 +220,10 @@ TEST_F(ObjectModel, MaterialGettersReadThePropertyValues)
 TEST_F(ObjectModel, SetTransformationsStoresTheNineFieldsInOrder)
 {
     object3d_set_transformations(object, 1, 2, 3, 4, 5, 6, 7, 8, 9);
-    EXPECT_EQ((std::vector<float>{object->translate_x, object->translate_y, object->translate_z, object->scale_x,
-                                  object->scale_y, object->scale_z, object->rotate_x, object->rotate_y,
-                                  object->rotate_z}),
-              (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(
+        (std::vector<float>{object->translate_x, object->translate_y, object->translate_z, object->scale_x,
+                            object->scale_y, object->scale_z, object->rotate_x, object->rotate_y, object->rotate_z}),
+        (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 // Out of memory for real: each list is full, so the next item needs a
@@ -337,13 +337,11 @@ const MisuseCase kMisuses[] = {
     {"object3d_delete_vertex", kVertex, [](t_object3d *o) { object3d_delete_vertex(o, 1); }},
     {"object3d_delete_material", kMaterial, [](t_object3d *o) { object3d_delete_material(o, 1); }},
     {"object3d_set_vertex_coords", kVertex, [](t_object3d *o) { object3d_set_vertex_coords(o, -1, f); }},
-    {"object3d_set_vertex_texture_coords", kVertex,
-     [](t_object3d *o) { object3d_set_vertex_texture_coords(o, 1, f); }},
+    {"object3d_set_vertex_texture_coords", kVertex, [](t_object3d *o) { object3d_set_vertex_texture_coords(o, 1, f); }},
     {"object3d_set_vertex_normal", kObject, [](t_object3d *) { object3d_set_vertex_normal(nullptr, 0, f); }},
     {"object3d_set_vert_tangent", kVertex, [](t_object3d *o) { object3d_set_vert_tangent(o, 1, f); }},
     {"object3d_get_vertex_coords", kVertex, [](t_object3d *o) { object3d_get_vertex_coords(o, 1, f); }},
-    {"object3d_get_vertex_texture_coords", kVertex,
-     [](t_object3d *o) { object3d_get_vertex_texture_coords(o, 1, f); }},
+    {"object3d_get_vertex_texture_coords", kVertex, [](t_object3d *o) { object3d_get_vertex_texture_coords(o, 1, f); }},
     {"object3d_get_vertex_normal", kVertex, [](t_object3d *o) { object3d_get_vertex_normal(o, 1, f); }},
     {"object3d_get_vert_tangent", kObject, [](t_object3d *) { object3d_get_vert_tangent(nullptr, 0, f); }},
     {"object3d_set_poly", kPoly, [](t_object3d *o) { object3d_set_poly(o, 0, 1, i3); }},
@@ -356,8 +354,7 @@ const MisuseCase kMisuses[] = {
     {"object3d_get_material_option", kProperty, [](t_object3d *o) { object3d_get_material_option(o, 0, 6); }},
     {"object3d_get_material_color", kMaterial, [](t_object3d *o) { object3d_get_material_color(o, 1, 0, f); }},
     {"object3d_get_material_scale", kProperty, [](t_object3d *o) { object3d_get_material_scale(o, 0, -1, f); }},
-    {"object3d_get_material_offset", kObject,
-     [](t_object3d *) { object3d_get_material_offset(nullptr, 0, 0, f); }},
+    {"object3d_get_material_offset", kObject, [](t_object3d *) { object3d_get_material_offset(nullptr, 0, 0, f); }},
     {"object3d_set_material_name", kMaterial, [](t_object3d *o) { object3d_set_material_name(o, 1, "x"); }},
     {"object3d_calculate_normals", kObject, [](t_object3d *) { object3d_calculate_normals(nullptr); }},
     {"object3d_mini", kObject, [](t_object3d *) { object3d_mini(nullptr); }},

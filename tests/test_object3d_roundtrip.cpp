@@ -162,12 +162,12 @@ TEST(RoundTripText, WritingWhatWasReadFromTheWriterGivesTheSameText)
     object3d_free(object);
     std::string first_text = read_whole_file("first.obj");
     EXPECT_EQ(first_text, "mtllib first.mtl\n"
-                              "v 0.000000 0.000000 0.000000\nv 2.000000 0.000000 0.000000\n"
-                              "v 0.000000 2.000000 0.000000\n"
-                              "vt 0.000000 0.000000\nvt 1.000000 0.000000\nvt 0.000000 1.000000\n"
-                              "vn 0.000000 0.000000 1.000000\nvn 0.000000 0.000000 1.000000\n"
-                              "vn 0.000000 0.000000 1.000000\n"
-                              "usemtl red\nf 1/1/1 2/2/2 3/3/3\nl 2/2 3/3\n");
+                          "v 0.000000 0.000000 0.000000\nv 2.000000 0.000000 0.000000\n"
+                          "v 0.000000 2.000000 0.000000\n"
+                          "vt 0.000000 0.000000\nvt 1.000000 0.000000\nvt 0.000000 1.000000\n"
+                          "vn 0.000000 0.000000 1.000000\nvn 0.000000 0.000000 1.000000\n"
+                          "vn 0.000000 0.000000 1.000000\n"
+                          "usemtl red\nf 1/1/1 2/2/2 3/3/3\nl 2/2 3/3\n");
 
     // The written pair is a model of its own: reading and writing it again
     // reproduces it byte for byte.

@@ -1,8 +1,8 @@
 // Welding: the vertex equality test, the redirection of references, and
 // object3d_uniq, checked against a plain quadratic welding loop on random
 // meshes full of near-duplicates and awkward values.
-#include "object3d.h"
 #include "gl_test.h"
+#include "object3d.h"
 #include "object3d_test.h"
 
 #include <gtest/gtest.h>
@@ -227,8 +227,8 @@ TEST(Weld, CompareVerticesFollowsTheToleranceAndNormalRules)
     const CompareCase cases[] = {
         compare_case("identical", {{1, 2, 3}, {0.25f, 0.5f}, {0, 0, 1}}, eps, 0.5f, 1),
         compare_case("uv differs by exactly eps", {{1, 2, 3}, {0.25f + eps, 0.5f}, {0, 0, 1}}, eps, 0.5f, 0),
-        compare_case("uv differs by just below eps",
-                     {{1, 2, 3}, {std::nextafter(0.25f + eps, 0.0f), 0.5f}, {0, 0, 1}}, eps, 0.5f, 1),
+        compare_case("uv differs by just below eps", {{1, 2, 3}, {std::nextafter(0.25f + eps, 0.0f), 0.5f}, {0, 0, 1}},
+                     eps, 0.5f, 1),
         compare_case("z differs by exactly eps", {{1, 2, 3 - eps}, {0.25f, 0.5f}, {0, 0, 1}}, eps, 0.5f, 0),
         compare_case("opposite normals, dot -1", {{1, 2, 3}, {0.25f, 0.5f}, {0, 0, -1}}, eps, -1, 1),
         compare_case("opposite normals, dot 0", {{1, 2, 3}, {0.25f, 0.5f}, {0, 0, -1}}, eps, 0, 0),

@@ -7,11 +7,11 @@
 
 #include <cfloat>
 #include <clocale>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <random>
 #include <fstream>
+#include <random>
 #include <string>
 
 using namespace glint_test;
@@ -67,9 +67,10 @@ void set_default_colors(t_object3d_material *m)
 // bit patterns and binary fractions.
 std::vector<float> awkward_floats()
 {
-    std::vector<float> values = {0.0f, -0.0f, 0.5f, 1.5f, 2.5f, -2.5f, 0.125f, 0.375f, 1e-7f, -1e-30f,
-                                 FLT_MIN, FLT_TRUE_MIN, FLT_MAX, -FLT_MAX, 16777216.0f, 123456.789f,
-                                 INFINITY, -INFINITY, NAN, -NAN, 0.1f, 2.0f / 3.0f, 9.5f, 0.05f};
+    std::vector<float> values = {0.0f,    -0.0f,    0.5f,        1.5f,        2.5f,     -2.5f,
+                                 0.125f,  0.375f,   1e-7f,       -1e-30f,     FLT_MIN,  FLT_TRUE_MIN,
+                                 FLT_MAX, -FLT_MAX, 16777216.0f, 123456.789f, INFINITY, -INFINITY,
+                                 NAN,     -NAN,     0.1f,        2.0f / 3.0f, 9.5f,     0.05f};
     std::mt19937 random(7);
     for (int i = 0; i < 600; i++) {
         uint32_t bits = random();
@@ -99,31 +100,30 @@ TEST_F(Writer, ObjTextHasVerticesThenSurfacesWithOneIndexPerCorner)
     add_segment(object, add_surface(object, 2), 4, 0);     // material index out of range
     add_surface(object, -1);                               // empty, negative index
 
-    EXPECT_EQ(write_obj(4, "dir/out.mtl"),
-              "mtllib dir/out.mtl\n"
-              "v 1.0000 2.5000 -3.0000\n"
-              "v -0.1250 0.0000 100.0000\n"
-              "v 0.0000 0.0000 0.0000\n"
-              "v 0.0000 0.0000 0.0000\n"
-              "v 0.0000 0.0000 0.0000\n"
-              "vt 0.2500 1.0000\n"
-              "vt 0.0000 0.5000\n"
-              "vt 0.0000 0.0000\n"
-              "vt 0.0000 0.0000\n"
-              "vt 0.0000 0.0000\n"
-              "vn 0.0000 0.0000 1.0000\n"
-              "vn 1.0000 0.0000 0.0000\n"
-              "vn 0.0000 0.0000 0.0000\n"
-              "vn 0.0000 0.0000 0.0000\n"
-              "vn 0.0000 0.0000 0.0000\n"
-              "usemtl brass\n"
-              "f 1/1/1 5/5/5 3/3/3\n"
-              "l 2/2 3/3\n"
-              "usemtl default\n"
-              "f 4/4/4 3/3/3 2/2/2\n"
-              "usemtl default\n"
-              "l 5/5 1/1\n"
-              "usemtl default\n");
+    EXPECT_EQ(write_obj(4, "dir/out.mtl"), "mtllib dir/out.mtl\n"
+                                           "v 1.0000 2.5000 -3.0000\n"
+                                           "v -0.1250 0.0000 100.0000\n"
+                                           "v 0.0000 0.0000 0.0000\n"
+                                           "v 0.0000 0.0000 0.0000\n"
+                                           "v 0.0000 0.0000 0.0000\n"
+                                           "vt 0.2500 1.0000\n"
+                                           "vt 0.0000 0.5000\n"
+                                           "vt 0.0000 0.0000\n"
+                                           "vt 0.0000 0.0000\n"
+                                           "vt 0.0000 0.0000\n"
+                                           "vn 0.0000 0.0000 1.0000\n"
+                                           "vn 1.0000 0.0000 0.0000\n"
+                                           "vn 0.0000 0.0000 0.0000\n"
+                                           "vn 0.0000 0.0000 0.0000\n"
+                                           "vn 0.0000 0.0000 0.0000\n"
+                                           "usemtl brass\n"
+                                           "f 1/1/1 5/5/5 3/3/3\n"
+                                           "l 2/2 3/3\n"
+                                           "usemtl default\n"
+                                           "f 4/4/4 3/3/3 2/2/2\n"
+                                           "usemtl default\n"
+                                           "l 5/5 1/1\n"
+                                           "usemtl default\n");
 }
 
 TEST_F(Writer, PrecisionSetsTheDecimalsAndANegativeOneCountsAsZero)

@@ -79,8 +79,8 @@ TEST_F(ParticleSystem, RingReplacesTheOldestOnceFull)
     System ps(particle_system_create(3));
     for (int i = 1; i <= 5; ++i) {
         const float f = float(i);
-        particle_system_add_particle(ps.get(), f, f + 0.1f, f + 0.2f, f + 0.3f, f + 0.4f, f + 0.5f, f + 0.6f,
-                                     f + 0.7f, f + 0.8f, f + 0.9f);
+        particle_system_add_particle(ps.get(), f, f + 0.1f, f + 0.2f, f + 0.3f, f + 0.4f, f + 0.5f, f + 0.6f, f + 0.7f,
+                                     f + 0.8f, f + 0.9f);
         EXPECT_EQ(ps->current_particle_count, uint32_t(std::min(i, 3)));
     }
     EXPECT_EQ(ps->next_particle, 2u);
@@ -102,8 +102,8 @@ TEST_F(ParticleSystem, EmitterStoresItsValuesWithTheIdentityRotation)
     EXPECT_EQ(pe->angle_variance, 0.5f);
     EXPECT_EQ(pe->speed_variance, 2);
     EXPECT_THAT(pe->direction_vector, ElementsAreArray({4.0f, 5.0f, 6.0f, 1.0f}));
-    EXPECT_THAT(pe->rotation_matrix, ElementsAreArray({1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                                       1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_THAT(pe->rotation_matrix, ElementsAreArray({1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f,
+                                                       0.0f, 0.0f, 0.0f, 0.0f, 1.0f}));
 }
 
 // rand() after `skipped` values of the sequence that srand(seed) starts.

@@ -97,9 +97,9 @@ TEST_F(Platform2dRender, TranslationMovesTheMapAndTheModelViewIsRestored)
 TEST_F(Platform2dRender, LevelsWithoutDrawableTilesIssueNoDraw)
 {
     const std::string map = "map_size_in_tiles: 3 1\nBEGIN_MAP\n0 1 0\n";
-    for (const std::string &text : {"tile_types_count: 0\nTILE_NUMBER: 1\nframe: 16 0 16 16\n" + map,
-                                    "tile_types_count: 256\n" + map, "tile_types_count: 1\n" + map,
-                                    std::string("tile_types_count: 2\n"), std::string()}) {
+    for (const std::string &text :
+         {"tile_types_count: 0\nTILE_NUMBER: 1\nframe: 16 0 16 16\n" + map, "tile_types_count: 256\n" + map,
+          "tile_types_count: 1\n" + map, std::string("tile_types_count: 2\n"), std::string()}) {
         Platform level = load(text);
         EXPECT_EQ(primitives_generated([&] { render_platform(level.get()); }), 0u) << text;
     }

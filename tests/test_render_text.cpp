@@ -21,9 +21,9 @@
 namespace {
 
 using glint_test::EngineTest;
-using glint_test::Rgba;
 using glint_test::primitives_generated;
 using glint_test::read_pixels;
+using glint_test::Rgba;
 
 constexpr int kWidth = EngineTest::kWidth;
 constexpr int kHeight = EngineTest::kHeight;
@@ -53,8 +53,8 @@ void add_point_footprint(PixelSet &pixels, float px, float py, float point_size)
     const float half = point_size / 2;
     for (int x = int(std::floor(px - half)); x <= int(std::ceil(px + half)); ++x)
         for (int y = int(std::floor(py - half)); y <= int(std::ceil(py + half)); ++y)
-            if (std::fabs(x + 0.5f - px) < half && std::fabs(y + 0.5f - py) < half && x >= 0 && y >= 0 &&
-                x < kWidth && y < kHeight)
+            if (std::fabs(x + 0.5f - px) < half && std::fabs(y + 0.5f - py) < half && x >= 0 && y >= 0 && x < kWidth &&
+                y < kHeight)
                 pixels.insert({x, y});
 }
 
@@ -71,8 +71,8 @@ PixelSet expected_pixels(const std::string &text, float x, float y, float pixels
         for (int row = 0; row < 16; ++row)
             for (int column = 0; column < 8; ++column)
                 if (font8x16CP1250[(code - 32) * 16 + row] & (0x80 >> column))
-                    add_point_footprint(pixels, (x + 10.0f * i + column) * pixels_per_unit,
-                                        (y + row) * pixels_per_unit, point_size);
+                    add_point_footprint(pixels, (x + 10.0f * i + column) * pixels_per_unit, (y + row) * pixels_per_unit,
+                                        point_size);
     }
     return pixels;
 }
@@ -115,11 +115,10 @@ TEST_F(DrawText, GlyphPixelsLandWhereTheViewportAndSizePutThem)
         float pixels_per_unit; // the shorter viewport side spans (14 / size) * 400 units
     };
     const Case cases[] = {
-        {400, 400, 14.0f, 1.0f}, // the reference: one font pixel per screen pixel
-        {400, 400, 28.0f, 2.0f}, // twice the size, twice as large
-        {800, 400, 14.0f, 1.0f}, // landscape: the height spans 400 units
-        {400, 200, 28.0f, 1.0f},
-        {200, 400, 28.0f, 1.0f}, // portrait: the width spans 200 units
+        {400, 400, 14.0f, 1.0f},                          // the reference: one font pixel per screen pixel
+        {400, 400, 28.0f, 2.0f},                          // twice the size, twice as large
+        {800, 400, 14.0f, 1.0f},                          // landscape: the height spans 400 units
+        {400, 200, 28.0f, 1.0f}, {200, 400, 28.0f, 1.0f}, // portrait: the width spans 200 units
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "viewport " << c.viewport_width << "x" << c.viewport_height << ", size "

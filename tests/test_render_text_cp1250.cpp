@@ -36,10 +36,7 @@ int lit_pixels(int code)
 
 const std::set<int> kEmptyCodes = {32, 127, 129, 131, 136, 144, 152, 160, 172};
 
-TEST(FontTable, IsTheSizeOfAllGlyphs)
-{
-    EXPECT_EQ(sizeof(font8x16CP1250), size_t{kGlyphCount * 16});
-}
+TEST(FontTable, IsTheSizeOfAllGlyphs) { EXPECT_EQ(sizeof(font8x16CP1250), size_t{kGlyphCount * 16}); }
 
 TEST(FontTable, ReferenceGlyphsAreExact)
 {

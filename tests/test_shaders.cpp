@@ -25,11 +25,12 @@ const char *kUnmatchedFragment = "#version 330\n"
                                  "void paint() { color = vec4(1.0); }\n";
 // Links, but two active samplers of different types share unit 0: the
 // program does not validate.
-const char *kConflictingSamplers = "#version 330\n"
-                                   "uniform sampler2D flat_map;\n"
-                                   "uniform samplerCube cube_map;\n"
-                                   "out vec4 color;\n"
-                                   "void main() { color = texture(flat_map, vec2(0.5)) + texture(cube_map, vec3(1.0)); }\n";
+const char *kConflictingSamplers =
+    "#version 330\n"
+    "uniform sampler2D flat_map;\n"
+    "uniform samplerCube cube_map;\n"
+    "out vec4 color;\n"
+    "void main() { color = texture(flat_map, vec2(0.5)) + texture(cube_map, vec3(1.0)); }\n";
 
 // The driver's compile log for `source`, fetched independently of the library.
 std::string driver_compile_log(GLenum type, const char *source)
@@ -164,7 +165,8 @@ TEST_F(Shaders, InfoLogsPrintNothingWhenEmptyAndTheLogWithALineEndOtherwise)
     GLuint bad = glCreateShader(GL_FRAGMENT_SHADER);
     glShaderSource(bad, 1, &kBroken, nullptr);
     glCompileShader(bad);
-    EXPECT_EQ(capture_stdout([&] { print_shader_info_log(bad); }), driver_compile_log(GL_FRAGMENT_SHADER, kBroken) + "\n");
+    EXPECT_EQ(capture_stdout([&] { print_shader_info_log(bad); }),
+              driver_compile_log(GL_FRAGMENT_SHADER, kBroken) + "\n");
 
     GLuint program = glCreateProgram();
     EXPECT_EQ(capture_stdout([&] { print_program_info_log(program); }), "");
@@ -219,7 +221,7 @@ int32_t build_from_sources(const char *vertex, const char *fragment, Names &name
     int32_t result = -1;
     std::string printed = capture_stdout([&] {
         result = create_default_shaders_from_sources_and_create_and_link_program(vertex, fragment, &names.vertex,
-                                                                               &names.fragment, &names.program);
+                                                                                 &names.fragment, &names.program);
     });
     if (out)
         *out = printed;
@@ -320,9 +322,8 @@ TEST_F(Shaders, ProgramFromFiles)
         EXPECT_EQ(names.program, 0xCCCCu);
     }
     Names names;
-    ASSERT_EQ(create_default_shaders_from_files_and_create_and_link_program(vertex.c_str(), fragment.c_str(),
-                                                                            &names.vertex, &names.fragment,
-                                                                            &names.program),
+    ASSERT_EQ(create_default_shaders_from_files_and_create_and_link_program(
+                  vertex.c_str(), fragment.c_str(), &names.vertex, &names.fragment, &names.program),
               1);
     EXPECT_EQ(current_program(), names.program);
     glUseProgram(0);

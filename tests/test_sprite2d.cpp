@@ -239,8 +239,8 @@ TEST_F(Sprite2d, CoordinateArraysFollowTheCurrentFrame)
     EXPECT_EQ(get_sprite_texture_coords(sprite.get()), sprite->gl_sprite_texture_coords);
     EXPECT_THAT(std::to_array(sprite->gl_sprite_texture_coords), ElementsAreArray(tex));
 
-    const std::array<float, 20> interleaved = {10,     39.625f, 0.5f, 0, 1, 10.125f, 39.625f, 0.5f, 1, 1,
-                                               10,     40,      0.5f, 0, 0, 10.125f, 40,      0.5f, 1, 0};
+    const std::array<float, 20> interleaved = {10, 39.625f, 0.5f, 0, 1, 10.125f, 39.625f, 0.5f, 1, 1,
+                                               10, 40,      0.5f, 0, 0, 10.125f, 40,      0.5f, 1, 0};
     EXPECT_EQ(get_sprite_coords_with_texture(sprite.get()), sprite->gl_sprite_coords_with_texture);
     EXPECT_THAT(std::to_array(sprite->gl_sprite_coords_with_texture), ElementsAreArray(interleaved));
 }
@@ -378,11 +378,11 @@ TEST_F(Sprite2d, StateFileKeyLinesNeedColonSpaceWithinTheFirst63Characters)
 TEST_F(Sprite2d, StateFileFramesAreCountedStoredAndClamped)
 {
     Sprite sprite = read_states("SPRITE_STATE_MOVE_LEFT\n"
-                                "frame: 1 1 1 1\n"    // before the count: counted, not stored
+                                "frame: 1 1 1 1\n" // before the count: counted, not stored
                                 "frames_count: 3\n"
-                                "frame: 2 2 2 2\n"    // slot 1
-                                "frame: 3 x 3 3\n"    // slot 2, does not parse: unchanged
-                                "frame: 4 4 4 4\n"    // beyond the count: ignored
+                                "frame: 2 2 2 2\n" // slot 1
+                                "frame: 3 x 3 3\n" // slot 2, does not parse: unchanged
+                                "frame: 4 4 4 4\n" // beyond the count: ignored
                                 "SPRITE_STATE_MOVE_RIGHT\n"
                                 "frames_count: 1000\n"
                                 "loop: 256\n");

@@ -2,8 +2,8 @@
 // frame from a state file landing on the window pixels its rectangle covers
 // (opaque atlases: the window has no alpha channel).
 #include "engine_test.h"
-#include "owned.h"
 #include "image_files.h"
+#include "owned.h"
 
 #include "engine.h"
 #include "sprite2d.h"

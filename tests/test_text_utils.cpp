@@ -38,7 +38,7 @@ template <typename Edit> void expect_in_place(Edit edit, const InPlaceCase &c)
 TEST(Trim, StripsWhiteSpaceOnBothEndsInPlace)
 {
     const InPlaceCase cases[] = {
-        {"  a b \t\n", "a b"}, {"   ", ""},   {"x", "x"},         {"", ""},
+        {"  a b \t\n", "a b"}, {"   ", ""},           {"x", "x"},         {"", ""},
         {"a  ", "a"},          {"\t\v\f\r\n y", "y"}, {"  lead", "lead"}, {"in  side", "in  side"},
     };
     for (const auto &c : cases)
@@ -46,10 +46,7 @@ TEST(Trim, StripsWhiteSpaceOnBothEndsInPlace)
     EXPECT_EQ(trim(nullptr), nullptr);
 }
 
-TEST(Trim, BytesAboveAsciiAreNotWhiteSpace)
-{
-    expect_in_place(trim, {" \xc5\x82\xa0 ", "\xc5\x82\xa0"});
-}
+TEST(Trim, BytesAboveAsciiAreNotWhiteSpace) { expect_in_place(trim, {" \xc5\x82\xa0 ", "\xc5\x82\xa0"}); }
 
 TEST(TrimrRn, CutsOnlyTrailingLineEnds)
 {
@@ -156,7 +153,7 @@ TEST(DataFileRead, StoresAtMostTheCapacityAcrossChunks)
     };
     const Case cases[] = {
         {10000, 20000, 10000}, {10000, 6000, 6000}, {10000, 10000, 10000}, {10000, 4096, 4096},
-        {100, 20000, 100},     {100, 50, 50},       {8192, 8192, 8192},     {0, 100, 0},
+        {100, 20000, 100},     {100, 50, 50},       {8192, 8192, 8192},    {0, 100, 0},
     };
     TempDir dir;
     for (const Case &c : cases) {

@@ -184,8 +184,8 @@ TEST_F(Texture, ProcessImageCallbackChangesPixelsBeforeUpload)
             }
         return 1;
     };
-    ASSERT_EQ(load_texture_with_processing_image(&texture, path.c_str(), GL_NEAREST, GL_NEAREST, GL_REPEAT,
-                                                 GL_REPEAT, 0, 0, make_red),
+    ASSERT_EQ(load_texture_with_processing_image(&texture, path.c_str(), GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT,
+                                                 0, 0, make_red),
               1);
     const auto texels = read_texture_rgba(GL_TEXTURE_2D);
     EXPECT_EQ(texel(texels, 4, 3, 3), (Rgba{255, 0, 0, 255}));
@@ -344,8 +344,8 @@ TEST_F(Texture, FromFileReturnsARecordWhateverTheResult)
 
     t_texture *missing = nullptr;
     capture_stderr([&] {
-        missing = load_texture_from_file_with_processing_image(dir.file("missing.png").c_str(), GL_NEAREST,
-                                                               GL_NEAREST, GL_REPEAT, GL_REPEAT, 0, 0, nullptr);
+        missing = load_texture_from_file_with_processing_image(dir.file("missing.png").c_str(), GL_NEAREST, GL_NEAREST,
+                                                               GL_REPEAT, GL_REPEAT, 0, 0, nullptr);
     });
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->texture, 0u);
@@ -367,15 +367,15 @@ struct AtlasCase {
 TEST_F(Texture, AtlasCountsWholeCells)
 {
     const AtlasCase cases[] = {
-        {256, 64, 32, 32, 32, 32, 8, 2},    {256, 64, 0, 0, 256, 64, 1, 1},   {256, 64, 48, 48, 48, 48, 5, 1},
-        {256, 64, 512, 16, 512, 16, 0, 4},  {256, 64, 0, 16, 256, 16, 1, 4},  {64, 256, 64, 0, 64, 256, 1, 1},
+        {256, 64, 32, 32, 32, 32, 8, 2},   {256, 64, 0, 0, 256, 64, 1, 1},  {256, 64, 48, 48, 48, 48, 5, 1},
+        {256, 64, 512, 16, 512, 16, 0, 4}, {256, 64, 0, 16, 256, 16, 1, 4}, {64, 256, 64, 0, 64, 256, 1, 1},
     };
     for (const AtlasCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " by " << c.sub_width << "x" << c.sub_height);
         const std::string path = dir.file("sheet.png");
         save_png(Image::pattern(c.width, c.height, 4), path);
-        t_texturemap *atlas = load_texturemap_from_file(path.c_str(), c.sub_width, c.sub_height, GL_NEAREST,
-                                                        GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, 0);
+        t_texturemap *atlas = load_texturemap_from_file(path.c_str(), c.sub_width, c.sub_height, GL_NEAREST, GL_NEAREST,
+                                                        GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, 0);
         ASSERT_NE(atlas, nullptr);
         EXPECT_NE(atlas->texture.texture, 0u);
         EXPECT_EQ(atlas->texture.original_width, uint64_t(c.width));
@@ -407,9 +407,9 @@ TEST_F(Texture, AtlasFromTgaOfAnySizeIgnoresFlip)
 TEST_F(Texture, AtlasPassesTheTextureArgumentsThrough)
 {
     const Image image = Image::pattern(8, 4, 4);
-    t_texturemap *atlas = load_texturemap_from_file(save_png(image, dir.file("sheet.png")).c_str(), 4, 4,
-                                                    GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_MIRRORED_REPEAT,
-                                                    GL_CLAMP_TO_EDGE, 1, 1);
+    t_texturemap *atlas =
+        load_texturemap_from_file(save_png(image, dir.file("sheet.png")).c_str(), 4, 4, GL_LINEAR_MIPMAP_NEAREST,
+                                  GL_LINEAR, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE, 1, 1);
     ASSERT_NE(atlas, nullptr);
     EXPECT_EQ(atlas->cols, 2u);
     EXPECT_EQ(atlas->rows, 1u);
@@ -449,8 +449,8 @@ TEST_F(Texture, AtlasRefusalsReturnNullAndKeepNoTexture)
     EXPECT_FALSE(glIsTexture(before + 1)); // generated for the load, then deleted
 
     err = capture_stderr([&] {
-        atlas = load_texturemap_from_file_with_processing_image(square.c_str(), 1, 1, GL_NEAREST, GL_NEAREST,
-                                                                GL_REPEAT, GL_REPEAT, 0, 0, refuse_image);
+        atlas = load_texturemap_from_file_with_processing_image(square.c_str(), 1, 1, GL_NEAREST, GL_NEAREST, GL_REPEAT,
+                                                                GL_REPEAT, 0, 0, refuse_image);
     });
     EXPECT_EQ(atlas, nullptr);
     EXPECT_EQ(err, "Error during processing image\n");

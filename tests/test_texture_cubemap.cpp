@@ -130,8 +130,8 @@ TEST_F(Cubemap, FailingFaceIsReportedAndTheTextureDeleted)
         const char *out;
         const char *err;
     } cases[] = {
-        {"missing fourth face", 3, dir.file("missing.png"),
-         "Błąd podczas ładowania pliku tekstury {path}: {sdl}\n", ""},
+        {"missing fourth face", 3, dir.file("missing.png"), "Błąd podczas ładowania pliku tekstury {path}: {sdl}\n",
+         ""},
         {"first face not an image", 0, dir.write("junk.png", "no image here"),
          "Błąd podczas ładowania pliku tekstury {path}: {sdl}\n", ""},
         {"null sixth face", 5, "", "Błąd podczas ładowania pliku tekstury (null): Parameter 'file' is invalid\n", ""},

@@ -30,8 +30,8 @@ SDL_Surface *with_longer_pitch(SDL_Surface *decoded, int extra)
     const int row_bytes = decoded->w * decoded->format->BytesPerPixel;
     // Wide enough for the extra bytes; the surface is then narrowed to the
     // image, keeping the rows apart by the pitch set here.
-    SDL_Surface *padded = SDL_CreateRGBSurfaceWithFormat(0, decoded->w + 4, decoded->h,
-                                                         decoded->format->BitsPerPixel, decoded->format->format);
+    SDL_Surface *padded = SDL_CreateRGBSurfaceWithFormat(0, decoded->w + 4, decoded->h, decoded->format->BitsPerPixel,
+                                                         decoded->format->format);
     if (!padded || padded->pitch < row_bytes + extra)
         abort();
     padded->w = decoded->w;

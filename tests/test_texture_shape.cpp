@@ -99,7 +99,8 @@ void expect_texture_drawn_at(const Image &image, int left, int bottom, Rgb backg
 {
     for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(rgb_at(left + 16 * i + 8, bottom + 16 * j + 8), rgb_of(image, i, j)) << "texel " << i << ", " << j;
+            EXPECT_EQ(rgb_at(left + 16 * i + 8, bottom + 16 * j + 8), rgb_of(image, i, j))
+                << "texel " << i << ", " << j;
     EXPECT_EQ(rgb_at(left - 1, bottom + 8), background);
     EXPECT_EQ(rgb_at(left + 64, bottom + 8), background);
     EXPECT_EQ(rgb_at(left + 8, bottom - 1), background);
@@ -153,8 +154,8 @@ TEST_F(TextureShape, IndexedTrianglesDrawOnlyTheTrianglesIndexed)
     const uint32_t both[] = {0, 1, 2, 2, 1, 3};
     const uint32_t lower_right[] = {0, 1, 3};
     auto draw = [&](const uint32_t *indices, uint32_t size) {
-        render_texture_on_shape(&texture, q.positions.data(), sizeof q.positions, indices, size,
-                                q.tex_coords.data(), sizeof q.tex_coords);
+        render_texture_on_shape(&texture, q.positions.data(), sizeof q.positions, indices, size, q.tex_coords.data(),
+                                sizeof q.tex_coords);
     };
     EXPECT_EQ(primitives_generated([&] { draw(both, sizeof both); }), 2u);
     expect_texture_drawn_at(image, 32, 32);
@@ -269,10 +270,8 @@ TEST_F(TextureShape, WrapModesAreAppliedAtEveryDrawAndKept)
         GLint wrap_s, wrap_t;
         int column, row;
     } cases[] = {
-        {GL_REPEAT, GL_REPEAT, 1, 1},
-        {GL_CLAMP_TO_EDGE, GL_REPEAT, 0, 1},
-        {GL_REPEAT, GL_CLAMP_TO_EDGE, 1, 0},
-        {GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, 0},
+        {GL_REPEAT, GL_REPEAT, 1, 1},          {GL_CLAMP_TO_EDGE, GL_REPEAT, 0, 1},
+        {GL_REPEAT, GL_CLAMP_TO_EDGE, 1, 0},   {GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, 0},
         {GL_MIRRORED_REPEAT, GL_REPEAT, 0, 1},
     };
     for (const auto &c : cases) {
@@ -295,8 +294,8 @@ TEST_F(TextureShape, AtlasIsDrawnThroughItsLeadingTexture)
 {
     TempDir dir;
     const Image image = Image::pattern(4, 4, 4);
-    t_texturemap *atlas = load_texturemap_from_file(save_png(image, dir.file("sheet.png")).c_str(), 2, 2,
-                                                    GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT, 0, 0);
+    t_texturemap *atlas = load_texturemap_from_file(save_png(image, dir.file("sheet.png")).c_str(), 2, 2, GL_NEAREST,
+                                                    GL_NEAREST, GL_REPEAT, GL_REPEAT, 0, 0);
     ASSERT_NE(atlas, nullptr);
     draw_strip(atlas->texture, quad(32, 32, 96, 96));
     expect_texture_drawn_at(image, 32, 32);

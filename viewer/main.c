@@ -158,11 +158,19 @@ static int handle_events(model_view *view)
             model_view_zoom(view, (float)event.wheel.y);
         else if (event.type == SDL_KEYDOWN) {
             switch (event.key.keysym.sym) {
-            case SDLK_ESCAPE: return 0;
-            case SDLK_w: view->wireframe = !view->wireframe; break;
-            case SDLK_n: view->show_normals = !view->show_normals; break;
-            case SDLK_r: model_view_frame(view); break;
-            default: break;
+            case SDLK_ESCAPE:
+                return 0;
+            case SDLK_w:
+                view->wireframe = !view->wireframe;
+                break;
+            case SDLK_n:
+                view->show_normals = !view->show_normals;
+                break;
+            case SDLK_r:
+                model_view_frame(view);
+                break;
+            default:
+                break;
             }
         }
     }

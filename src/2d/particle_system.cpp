@@ -120,21 +120,19 @@ void particle_system_free(particle_system *ps)
 }
 
 void particle_system_add_particle(particle_system *ps, float pos_x, float pos_y, float pos_z, float color_r,
-                                  float color_g, float color_b, float dir_x, float dir_y, float dir_z,
-                                  float start_time)
+                                  float color_g, float color_b, float dir_x, float dir_y, float dir_z, float start_time)
 {
     const uint32_t slot = ps->next_particle++;
     if (ps->current_particle_count < ps->max_particle_count)
         ++ps->current_particle_count;
     if (ps->next_particle >= ps->max_particle_count)
         ps->next_particle = 0;
-    const float particle[kFloatsPerParticle] = {pos_x, pos_y, pos_z, color_r, color_g,
-                                                color_b, dir_x, dir_y, dir_z, start_time};
+    const float particle[kFloatsPerParticle] = {pos_x,   pos_y, pos_z, color_r, color_g,
+                                                color_b, dir_x, dir_y, dir_z,   start_time};
     memcpy(ps->particles + size_t(slot) * kFloatsPerParticle, particle, sizeof particle);
 }
 
-void particle_system_set_uniforms(uint32_t program, const float *mvp_matrix, float elapsed_time,
-                                  uint32_t texture_id)
+void particle_system_set_uniforms(uint32_t program, const float *mvp_matrix, float elapsed_time, uint32_t texture_id)
 {
     (void)texture_id;
     if (!glint::gl_ready(__func__))
@@ -154,8 +152,8 @@ void particle_system_bind_data(particle_system *ps, uint32_t program)
         // -1 would be an invalid index, not a no-op as it is for uniforms.
         if (location < 0)
             continue;
-        glVertexAttribPointer(static_cast<GLuint>(location), attribute.components, GL_FLOAT, GL_FALSE,
-                              kParticleBytes, reinterpret_cast<const void *>(attribute.offset));
+        glVertexAttribPointer(static_cast<GLuint>(location), attribute.components, GL_FLOAT, GL_FALSE, kParticleBytes,
+                              reinterpret_cast<const void *>(attribute.offset));
         glEnableVertexAttribArray(static_cast<GLuint>(location));
     }
 }

@@ -24,8 +24,7 @@ inline float world_width_of_pixels(uint64_t pixels)
 }
 inline float world_height_of_pixels(uint64_t pixels)
 {
-    return world_span(screen_bottom, screen_top) *
-           (static_cast<float>(pixels) / static_cast<float>(screen_height));
+    return world_span(screen_bottom, screen_top) * (static_cast<float>(pixels) / static_cast<float>(screen_height));
 }
 
 // `pixels` as a fraction of an image side of `side` pixels, in single

@@ -1,13 +1,13 @@
 // Tile platforms: the level file reader, the drawn size, and drawing.
 #include "platform2d.h"
 
-#include "engine.h"
-#include "core/gl_ready.hpp"
 #include "2d/pixel_sizes.hpp"
+#include "core/gl_ready.hpp"
+#include "engine.h"
 #include "internal/scoped_file.hpp"
-#include "text/text_lines.hpp"
 #include "mathext.h"
 #include "matrix_stack.h"
+#include "text/text_lines.hpp"
 
 #include <cinttypes>
 #include <cstdlib>

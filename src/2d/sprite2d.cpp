@@ -1,9 +1,9 @@
 // Sprites: motion, animation, drawing, and the state file reader.
 #include "sprite2d.h"
 
-#include "engine.h"
-#include "core/gl_ready.hpp"
 #include "2d/pixel_sizes.hpp"
+#include "core/gl_ready.hpp"
+#include "engine.h"
 #include "internal/scoped_file.hpp"
 #include "text/text_lines.hpp"
 
@@ -73,9 +73,9 @@ t_sprite2d *new_sprite(float x, float y, float z)
 // ---- State file ----------------------------------------------------------
 
 constexpr std::string_view kStateKeywords[] = {
-    "SPRITE_STATE_STAND",       "SPRITE_STATE_MOVE_RIGHT",  "SPRITE_STATE_MOVE_LEFT",  "SPRITE_STATE_RUN_RIGHT",
-    "SPRITE_STATE_RUN_LEFT",    "SPRITE_STATE_JUMP_RIGHT",  "SPRITE_STATE_JUMP_LEFT",  "SPRITE_STATE_SHOOT_RIGHT",
-    "SPRITE_STATE_SHOOT_LEFT",  "SPRITE_STATE_SNEAK_RIGHT", "SPRITE_STATE_SNEAK_LEFT", "SPRITE_STATE_ROLL_RIGHT",
+    "SPRITE_STATE_STAND",      "SPRITE_STATE_MOVE_RIGHT",  "SPRITE_STATE_MOVE_LEFT",  "SPRITE_STATE_RUN_RIGHT",
+    "SPRITE_STATE_RUN_LEFT",   "SPRITE_STATE_JUMP_RIGHT",  "SPRITE_STATE_JUMP_LEFT",  "SPRITE_STATE_SHOOT_RIGHT",
+    "SPRITE_STATE_SHOOT_LEFT", "SPRITE_STATE_SNEAK_RIGHT", "SPRITE_STATE_SNEAK_LEFT", "SPRITE_STATE_ROLL_RIGHT",
     "SPRITE_STATE_ROLL_LEFT",
 };
 
@@ -158,8 +158,8 @@ t_sprite2d *create_sprite2d(float x, float y, float z, const char *filename_text
     if (!sprite || !filename_texturemap)
         return sprite;
     const uint8_t flip = strstr(filename_texturemap, ".png") != nullptr;
-    sprite->texturemap = load_texturemap_from_file(filename_texturemap, 0, 0, GL_LINEAR, GL_LINEAR,
-                                                   GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, flip);
+    sprite->texturemap = load_texturemap_from_file(filename_texturemap, 0, 0, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE,
+                                                   GL_CLAMP_TO_EDGE, 0, flip);
     if (!sprite->texturemap) {
         free(sprite);
         return nullptr;
@@ -299,8 +299,8 @@ void set_sprite_state(t_sprite2d *sprite, int32_t state_index, float ax, float a
     sprite->ay = ay;
 }
 
-void init_static_sprite(t_sprite2d *sprite, float onscreen_sprite_w, float onscreen_sprite_h, float tex_x,
-                        float tex_y, float tex_w, float tex_h)
+void init_static_sprite(t_sprite2d *sprite, float onscreen_sprite_w, float onscreen_sprite_h, float tex_x, float tex_y,
+                        float tex_w, float tex_h)
 {
     sprite->current_state = -1;
     set_sprite_state(sprite, 0, 0, 0);

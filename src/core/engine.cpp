@@ -1,9 +1,9 @@
 #include "engine.h"
 
-#include "glutils.h"
 #include "core/log.hpp"
-#include "object3d/model_program.hpp"
+#include "glutils.h"
 #include "materials.h"
+#include "object3d/model_program.hpp"
 #include "render_text.h"
 #include "shaders.h"
 #include "texture.h"

@@ -1,8 +1,8 @@
 #include "glint_screenshot.h"
 
-#include "engine.h"
 #include "core/gl_ready.hpp"
 #include "core/log.hpp"
+#include "engine.h"
 #include "texture/surface.hpp"
 
 #include <cstring>

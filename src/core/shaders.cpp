@@ -186,9 +186,11 @@ void print_program_info_log(uint32_t obj)
     print_info_log(obj, glGetProgramiv, glGetProgramInfoLog);
 }
 
-int32_t create_default_shaders_from_sources_and_create_and_link_program(
-    const char *vertex_shader_source, const char *fragment_shader_source, uint32_t *vertex_shader,
-    uint32_t *fragment_shader, uint32_t *shader_program)
+int32_t create_default_shaders_from_sources_and_create_and_link_program(const char *vertex_shader_source,
+                                                                        const char *fragment_shader_source,
+                                                                        uint32_t *vertex_shader,
+                                                                        uint32_t *fragment_shader,
+                                                                        uint32_t *shader_program)
 {
     if (!glint::gl_ready(__func__))
         return 0;
@@ -216,9 +218,11 @@ int32_t create_default_shaders_from_sources_and_create_and_link_program(
     return 1;
 }
 
-int32_t create_default_shaders_from_files_and_create_and_link_program(
-    const char *vertex_shader_filename, const char *fragment_shader_filename, uint32_t *vertex_shader,
-    uint32_t *fragment_shader, uint32_t *shader_program)
+int32_t create_default_shaders_from_files_and_create_and_link_program(const char *vertex_shader_filename,
+                                                                      const char *fragment_shader_filename,
+                                                                      uint32_t *vertex_shader,
+                                                                      uint32_t *fragment_shader,
+                                                                      uint32_t *shader_program)
 {
     if (!glint::gl_ready(__func__))
         return 0;

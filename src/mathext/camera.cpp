@@ -24,10 +24,8 @@ void normalised_cross(const float *a, const float *b, float *out)
 void fill_view_matrix(float *m, const float *s, const float *u, const float *f, const float *e)
 {
     const float rows[16] = {
-        s[0],  s[1],  s[2],  -vector3_scalar_product_fv(s, e),
-        u[0],  u[1],  u[2],  -vector3_scalar_product_fv(u, e),
-        -f[0], -f[1], -f[2], vector3_scalar_product_fv(f, e),
-        0,     0,     0,     1,
+        s[0],  s[1],  s[2],  -vector3_scalar_product_fv(s, e), u[0], u[1], u[2], -vector3_scalar_product_fv(u, e),
+        -f[0], -f[1], -f[2], vector3_scalar_product_fv(f, e),  0,    0,    0,    1,
     };
     for (int i = 0; i < 16; ++i)
         m[i] = rows[i];
@@ -42,8 +40,8 @@ void derive_right_and_up(t_camera *camera, const float *front)
 
 } // namespace
 
-void init_camera(t_camera *camera, const float *cam_position, const float *cam_front, const float *world_up,
-                 float yaw, float pitch, float movement_speed_factor, float mouse_sensitivity, float fov)
+void init_camera(t_camera *camera, const float *cam_position, const float *cam_front, const float *world_up, float yaw,
+                 float pitch, float movement_speed_factor, float mouse_sensitivity, float fov)
 {
     vector3_set_fv(camera->position, cam_position);
     vector3_set_fv(camera->front, cam_front);
@@ -66,8 +64,7 @@ void update_camera_vectors(t_camera *camera)
     derive_right_and_up(camera, camera->front);
 }
 
-void get_look_at_matrix(float *lookat_matrix, const float *cam_position, const float *cam_front,
-                        const float *up_vector)
+void get_look_at_matrix(float *lookat_matrix, const float *cam_position, const float *cam_front, const float *up_vector)
 {
     float s[3], u[3];
     normalised_cross(cam_front, up_vector, s);

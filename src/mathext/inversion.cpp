@@ -93,8 +93,8 @@ uint8_t inverse_matrix_4x4(float *output_matrix, const float *input_matrix)
 
 uint8_t calc_normal_matrix(float *output, const float *m)
 {
-    const float det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
-                      m[2] * (m[4] * m[9] - m[5] * m[8]);
+    const float det =
+        m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) + m[2] * (m[4] * m[9] - m[5] * m[8]);
     if (!(std::fabs(det) > 0.0f)) { // zero or NaN
         get_identity_matrix3x3(output);
         return 0;

@@ -19,14 +19,13 @@ std::ptrdiff_t at(std::ptrdiff_t n, std::ptrdiff_t row, std::ptrdiff_t column) {
 // the general loop of mult_matrices, so even the sign of a zero result agrees.
 float row_times_column4(const float *m1, const float *m2, int row, int column)
 {
-    return 0.0f + m1[4 * row] * m2[column] + m1[4 * row + 1] * m2[4 + column] +
-           m1[4 * row + 2] * m2[8 + column] + m1[4 * row + 3] * m2[12 + column];
+    return 0.0f + m1[4 * row] * m2[column] + m1[4 * row + 1] * m2[4 + column] + m1[4 * row + 2] * m2[8 + column] +
+           m1[4 * row + 3] * m2[12 + column];
 }
 
 // Writes the 4x4 matrix given row by row.
-void set_matrix4x4(float *m, float m00, float m01, float m02, float m03, float m10, float m11, float m12,
-                   float m13, float m20, float m21, float m22, float m23, float m30, float m31, float m32,
-                   float m33)
+void set_matrix4x4(float *m, float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
+                   float m20, float m21, float m22, float m23, float m30, float m31, float m32, float m33)
 {
     const float rows[16] = {m00, m01, m02, m03, m10, m11, m12, m13, m20, m21, m22, m23, m30, m31, m32, m33};
     for (int i = 0; i < 16; ++i)
@@ -75,14 +74,12 @@ void mult_matrices4x4(float *output_matrix, const float *m1, const float *m2)
     // All 16 sums are formed before the first store, so the compiler need not
     // reload the inputs after every store to a possibly aliasing output.
     const float product[16] = {
-        row_times_column4(m1, m2, 0, 0), row_times_column4(m1, m2, 0, 1),
-        row_times_column4(m1, m2, 0, 2), row_times_column4(m1, m2, 0, 3),
-        row_times_column4(m1, m2, 1, 0), row_times_column4(m1, m2, 1, 1),
-        row_times_column4(m1, m2, 1, 2), row_times_column4(m1, m2, 1, 3),
-        row_times_column4(m1, m2, 2, 0), row_times_column4(m1, m2, 2, 1),
-        row_times_column4(m1, m2, 2, 2), row_times_column4(m1, m2, 2, 3),
-        row_times_column4(m1, m2, 3, 0), row_times_column4(m1, m2, 3, 1),
-        row_times_column4(m1, m2, 3, 2), row_times_column4(m1, m2, 3, 3),
+        row_times_column4(m1, m2, 0, 0), row_times_column4(m1, m2, 0, 1), row_times_column4(m1, m2, 0, 2),
+        row_times_column4(m1, m2, 0, 3), row_times_column4(m1, m2, 1, 0), row_times_column4(m1, m2, 1, 1),
+        row_times_column4(m1, m2, 1, 2), row_times_column4(m1, m2, 1, 3), row_times_column4(m1, m2, 2, 0),
+        row_times_column4(m1, m2, 2, 1), row_times_column4(m1, m2, 2, 2), row_times_column4(m1, m2, 2, 3),
+        row_times_column4(m1, m2, 3, 0), row_times_column4(m1, m2, 3, 1), row_times_column4(m1, m2, 3, 2),
+        row_times_column4(m1, m2, 3, 3),
     };
     std::memcpy(output_matrix, product, sizeof product);
 }
@@ -195,8 +192,7 @@ void get_scale_matrix4x4_rev(float *output_matrix, float scale_x, float scale_y,
     get_scale_matrix4x4(output_matrix, 1.0f / scale_x, 1.0f / scale_y, 1.0f / scale_z);
 }
 
-void get_ortho_matrix(float *output_matrix, float left, float right, float bottom, float top, float near,
-                      float far)
+void get_ortho_matrix(float *output_matrix, float left, float right, float bottom, float top, float near, float far)
 {
     const float width = right - left, height = top - bottom, depth = far - near;
     set_matrix4x4(output_matrix, 2.0f / width, 0, 0, -(right + left) / width, //
@@ -205,8 +201,7 @@ void get_ortho_matrix(float *output_matrix, float left, float right, float botto
                   0, 0, 0, 1);
 }
 
-void get_frustum_matrix(float *output_matrix, float left, float right, float bottom, float top, float near,
-                        float far)
+void get_frustum_matrix(float *output_matrix, float left, float right, float bottom, float top, float near, float far)
 {
     const float width = right - left, height = top - bottom;
     float *m = output_matrix;

@@ -19,10 +19,7 @@ constexpr float f_tolerance = 1e-4f;
 float *as_floats(vector3 *v) { return &v->x; }
 const float *as_floats(const vector3 *v) { return &v->x; }
 
-float flushed_to_zero(float component)
-{
-    return std::fabs(component) < f_tolerance ? 0.0f : component;
-}
+float flushed_to_zero(float component) { return std::fabs(component) < f_tolerance ? 0.0f : component; }
 
 } // namespace
 
@@ -106,8 +103,7 @@ float vector3_scalar_product_fv(const float *v1, const float *v2)
 
 float vector3_triple_scalar_product_fv(const float *u, const float *v, const float *w)
 {
-    return u[0] * (v[1] * w[2] - v[2] * w[1]) + u[1] * (v[2] * w[0] - v[0] * w[2]) +
-           u[2] * (v[0] * w[1] - v[1] * w[0]);
+    return u[0] * (v[1] * w[2] - v[2] * w[1]) + u[1] * (v[2] * w[0] - v[0] * w[2]) + u[2] * (v[0] * w[1] - v[1] * w[0]);
 }
 
 // ---- records --------------------------------------------------------------------

@@ -23,8 +23,7 @@ void print_section_head(const char *title, const t_mem_buffer &list)
     print_list_head(list, 4);
 }
 
-template <typename Item>
-const Item *items_of(const t_mem_buffer &list)
+template <typename Item> const Item *items_of(const t_mem_buffer &list)
 {
     return static_cast<const Item *>(list.buffer);
 }

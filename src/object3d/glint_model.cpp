@@ -2,9 +2,9 @@
 
 #include "core/gl_ready.hpp"
 #include "core/log.hpp"
+#include "mathext.h"
 #include "object3d/model_program.hpp"
 #include "object3d/object3d.hpp"
-#include "mathext.h"
 #include "shaders.h"
 
 #include <GL/glew.h>

@@ -89,8 +89,7 @@ uint32_t object3d_get_material_option(const t_object3d *object, int32_t material
     return uint32_t(property_of(object, material_index, property).opt);
 }
 
-void object3d_get_material_color(const t_object3d *object, int32_t material_index, int32_t property,
-                                 float color[4])
+void object3d_get_material_color(const t_object3d *object, int32_t material_index, int32_t property, float color[4])
 {
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_MATERIAL();
@@ -98,8 +97,7 @@ void object3d_get_material_color(const t_object3d *object, int32_t material_inde
     glint::copy_floats(color, property_of(object, material_index, property).color);
 }
 
-void object3d_get_material_scale(const t_object3d *object, int32_t material_index, int32_t property,
-                                 float scale[3])
+void object3d_get_material_scale(const t_object3d *object, int32_t material_index, int32_t property, float scale[3])
 {
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_MATERIAL();
@@ -107,8 +105,7 @@ void object3d_get_material_scale(const t_object3d *object, int32_t material_inde
     glint::copy_floats(scale, property_of(object, material_index, property).scale);
 }
 
-void object3d_get_material_offset(const t_object3d *object, int32_t material_index, int32_t property,
-                                  float offset[3])
+void object3d_get_material_offset(const t_object3d *object, int32_t material_index, int32_t property, float offset[3])
 {
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_MATERIAL();
@@ -126,8 +123,7 @@ void object3d_set_material_name(t_object3d *object, int32_t material_index, cons
     material.name = object3d_set_name(material.name, name);
 }
 
-void object3d_set_material_color(t_object3d *object, int32_t material_index, int32_t property_index,
-                                 const float c[4])
+void object3d_set_material_color(t_object3d *object, int32_t material_index, int32_t property_index, const float c[4])
 {
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_MATERIAL();
@@ -135,8 +131,7 @@ void object3d_set_material_color(t_object3d *object, int32_t material_index, int
     glint::copy_floats(property_of(object, material_index, property_index).color, c);
 }
 
-void object3d_set_material_scale(t_object3d *object, int32_t material_index, int32_t property_index,
-                                 const float s[3])
+void object3d_set_material_scale(t_object3d *object, int32_t material_index, int32_t property_index, const float s[3])
 {
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_MATERIAL();
@@ -153,8 +148,7 @@ void object3d_set_material_offset(t_object3d *object, int32_t material_index, in
     glint::copy_floats(property_of(object, material_index, property_index).offset, offset);
 }
 
-void object3d_set_material_option(t_object3d *object, int32_t material_index, int32_t property_index,
-                                  uint32_t opt)
+void object3d_set_material_option(t_object3d *object, int32_t material_index, int32_t property_index, uint32_t opt)
 {
     OBJECT3D_CHECK_OBJECT();
     OBJECT3D_CHECK_MATERIAL();

@@ -57,8 +57,7 @@ int32_t append_to_surface_list(t_object3d *object, t_mem_buffer &list)
 
 // Removes every item (an array of N vertex indices) that uses `vertex_index`
 // and renumbers the higher indices of the rest, keeping their order.
-template <typename Item, int N>
-void drop_vertex_from(t_mem_buffer &list, uint32_t vertex_index)
+template <typename Item, int N> void drop_vertex_from(t_mem_buffer &list, uint32_t vertex_index)
 {
     Item *items = static_cast<Item *>(list.buffer);
     uint64_t kept = 0;

@@ -1,7 +1,7 @@
 // Preparing an object for drawing: vertex normals, clean-up of empty
 // surfaces and unused materials, tangents, and the opaque-first surface order.
-#include "object3d/object3d.hpp"
 #include "mathext.h"
+#include "object3d/object3d.hpp"
 
 #include <cmath>
 #include <utility>
@@ -10,8 +10,7 @@
 namespace {
 
 // Calls `visit(polygon, vertices)` for every polygon of every surface in list order.
-template <typename Visit>
-void for_each_polygon(t_object3d *object, Visit visit)
+template <typename Visit> void for_each_polygon(t_object3d *object, Visit visit)
 {
     t_object3d_vertex *vertices = object3d_vertices(object);
     const t_object3d_surface *surfaces = object3d_surfaces(object);

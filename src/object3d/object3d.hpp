@@ -58,10 +58,12 @@ namespace glint {
 // the same length; the length comes from the field's type.
 template <size_t N> void copy_floats(float (&to)[N], const float *from) { memcpy(to, from, sizeof to); }
 template <size_t N> void copy_floats(float *to, const float (&from)[N]) { memcpy(to, from, sizeof from); }
-}
+} // namespace glint
 
 // The checks compare signed indices with the unsigned list counts after
 // testing them for >= 0, which is what the sign-compare warning cannot see.
+// The conditions' text is the assertion message: kept as written.
+// clang-format off
 #define OBJECT3D_ASSERT(condition)                                                                   \
     do {                                                                                             \
         _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wsign-compare\"") if (     \
@@ -82,6 +84,7 @@ template <size_t N> void copy_floats(float *to, const float (&from)[N]) { memcpy
 #define OBJECT3D_CHECK_LINE()                                                                           \
     OBJECT3D_ASSERT(0 <= line_index &&                                                                  \
                     line_index < (((t_object3d_surface*)object->surfaces.buffer) + surface_index)->lines.items_count)
+// clang-format on
 #define OBJECT3D_CHECK_VERTEX() OBJECT3D_ASSERT(0 <= vertex_index && vertex_index < object->vertices.items_count)
 #define OBJECT3D_CHECK_PROPERTY_INDEX() OBJECT3D_ASSERT(0 <= property_index && property_index < OBJ_PROP_COUNT)
 #define OBJECT3D_CHECK_PROPERTY() OBJECT3D_ASSERT(0 <= property && property < OBJ_PROP_COUNT)
@@ -133,14 +136,11 @@ char *object3d_set_name(char *old, const char *new_name);
 // nothing when no copies exist (vertex array and vertex buffer both 0).
 void object3d_invalidate(t_object3d *object);
 
-void object3d_set_material_color(t_object3d *object, int32_t material_index, int32_t property_index,
-                                 const float c[4]);
-void object3d_set_material_scale(t_object3d *object, int32_t material_index, int32_t property_index,
-                                 const float s[3]);
+void object3d_set_material_color(t_object3d *object, int32_t material_index, int32_t property_index, const float c[4]);
+void object3d_set_material_scale(t_object3d *object, int32_t material_index, int32_t property_index, const float s[3]);
 void object3d_set_material_offset(t_object3d *object, int32_t material_index, int32_t property_index,
                                   const float offset[3]);
-void object3d_set_material_option(t_object3d *object, int32_t material_index, int32_t property_index,
-                                  uint32_t opt);
+void object3d_set_material_option(t_object3d *object, int32_t material_index, int32_t property_index, uint32_t opt);
 // Deletes the property's texture, loads `texture_filename` (trilinear
 // minification, linear magnification, clamped, mipmapped, flipped when the
 // path contains ".png") and stores a copy of the path, also when the load
@@ -167,5 +167,5 @@ void object3d_read_color(t_object3d *object, int32_t material_index, int32_t pro
 // line from its keyword on, which tells the two apart.
 void object3d_read_alpha(t_object3d *object, int32_t material_index, int32_t property, const char *line);
 // One map line ("map_Kd" ...) with its options, the file looked up in `directory`.
-void object3d_read_image_for_material(t_object3d *object, int32_t material_index, int32_t property,
-                                      const char *line, const char *directory);
+void object3d_read_image_for_material(t_object3d *object, int32_t material_index, int32_t property, const char *line,
+                                      const char *directory);

@@ -1,7 +1,7 @@
 // Cache-order sorting of triangles and the miss ratio of an order, under the
 // model of a first-in first-out post-transform vertex cache.
-#include "object3d/object3d.hpp"
 #include "internal/scratch_array.hpp"
+#include "object3d/object3d.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -138,7 +138,7 @@ private:
                     uses.count = 0;
                 }
                 uses_[uses.first + uint32_t(uses.count++)] = {p | c << Use::kNameBits,
-                                                               {v[(c + 1) % 3], v[(c + 2) % 3]}};
+                                                              {v[(c + 1) % 3], v[(c + 2) % 3]}};
             }
         }
     }
@@ -221,9 +221,8 @@ private:
     void remove_use(uint32_t vertex, uint32_t emitted, uint32_t displaced)
     {
         Use *list = list_of(vertex), *last = list + vertices_[vertex].count - 1;
-        Use *first = std::find_if(list, last + 1, [&](const Use &use) {
-            return use.name() == emitted || use.name() == displaced;
-        });
+        Use *first = std::find_if(list, last + 1,
+                                  [&](const Use &use) { return use.name() == emitted || use.name() == displaced; });
         if (first->name() == displaced)
             *std::find_if(first + 1, last + 1, [&](const Use &use) { return use.name() == emitted; }) = *first;
         if (first < last)

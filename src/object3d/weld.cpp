@@ -1,7 +1,7 @@
 // Welding: the vertex equality test, the redirection of references, and the
 // merge of equal vertices through a grid of their positions.
-#include "object3d/object3d.hpp"
 #include "internal/scratch_array.hpp"
+#include "object3d/object3d.hpp"
 
 #include <bit>
 #include <cmath>
@@ -79,7 +79,7 @@ public:
         q += kBorderOffset;
         double below = std::floor(q);
         double fraction = q - below;
-        return {int64_t(below), fraction < border_, fraction > 1 - border_};
+        return {int64_t(below), fraction<border_, fraction> 1 - border_};
     }
 
 private:
@@ -165,9 +165,9 @@ struct KeptList {
 class Welder {
 public:
     Welder(t_object3d *object, float eps, float dot)
-        : vertices_(object3d_vertices(object)), count_(uint32_t(object->vertices.items_count)), eps_(eps),
-          dot_(dot), gridded_(PositionGrid::usable(eps)), grid_(eps), chains_(gridded_ ? count_ : 0),
-          target_(count_), kept_(count_), free_(count_with_own_path())
+        : vertices_(object3d_vertices(object)), count_(uint32_t(object->vertices.items_count)), eps_(eps), dot_(dot),
+          gridded_(PositionGrid::usable(eps)), grid_(eps), chains_(gridded_ ? count_ : 0), target_(count_),
+          kept_(count_), free_(count_with_own_path())
     {
     }
     // All the scratch memory was granted.
@@ -204,10 +204,7 @@ public:
     uint32_t kept_count() const { return kept_count_; }
     // The welded index of a polygon or line index: a vertex's place in the
     // welded list, and an index beyond the list lowered by the merges below it.
-    uint32_t welded(uint32_t index) const
-    {
-        return index < count_ ? target_[index] : index - (count_ - kept_count_);
-    }
+    uint32_t welded(uint32_t index) const { return index < count_ ? target_[index] : index - (count_ - kept_count_); }
     void compact_vertices() const
     {
         for (uint32_t k = 0; k < kept_count_; k++)

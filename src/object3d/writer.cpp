@@ -1,10 +1,10 @@
 // Writing an object back as a Wavefront OBJ file and its MTL library.
-#include "object3d/object3d.hpp"
 #include "internal/scoped_file.hpp"
+#include "object3d/object3d.hpp"
 
 #include <charconv>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -122,8 +122,7 @@ void write_vertices(ObjText &out, const t_object3d *object)
 }
 
 // "f a/a/a b/b/b c/c/c" or "l a/a b/b" with one-based indices.
-template <size_t N>
-void write_element(ObjText &out, char keyword, const uint32_t (&vertex_indices)[N], int repeat)
+template <size_t N> void write_element(ObjText &out, char keyword, const uint32_t (&vertex_indices)[N], int repeat)
 {
     out.character(keyword);
     for (uint32_t vertex_index : vertex_indices) {

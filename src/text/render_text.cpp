@@ -1,12 +1,12 @@
 #include "render_text.h"
 
-#include "engine.h"
 #include "core/gl_ready.hpp"
 #include "core/log.hpp"
-#include "text/text_layout.hpp"
+#include "engine.h"
 #include "mathext.h"
 #include "render_text_cp1250.h"
 #include "shaders.h"
+#include "text/text_layout.hpp"
 
 #include <GL/glew.h>
 
@@ -86,8 +86,7 @@ void upload_glyph_points()
     const int written = build_glyph_points(points.data());
     glBindVertexArray(engine_vertex_array);
     glBindBuffer(GL_ARRAY_BUFFER, engine_buffers[3]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(written) * GLsizeiptr(sizeof(float)), points.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(written) * GLsizeiptr(sizeof(float)), points.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
 }
 

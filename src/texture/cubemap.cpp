@@ -1,9 +1,9 @@
 // Cube maps from six image files, every one decoded by SDL2_image.
 #include "texture.h"
 
-#include "engine.h"
 #include "core/gl_ready.hpp"
 #include "core/log.hpp"
+#include "engine.h"
 #include "texture/surface.hpp"
 
 namespace {

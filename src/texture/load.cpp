@@ -2,9 +2,9 @@
 // names, SDL2_image for everything else.
 #include "texture.h"
 
-#include "image_utils.h"
 #include "core/gl_ready.hpp"
 #include "core/log.hpp"
+#include "image_utils.h"
 #include "texture/surface.hpp"
 
 #include <cstdio>
@@ -132,8 +132,8 @@ int32_t load_texture_with_processing_image(t_texture *texture, const char *filen
     return load_sdl_image_texture(texture, filename, parameters, flip_vertical, process_image);
 }
 
-int32_t load_texture(t_texture *texture, const char *filename, int32_t min_filter, int32_t mag_filter,
-                     int32_t wrap_s, int32_t wrap_t, uint8_t with_mipmap, uint8_t flip_vertical)
+int32_t load_texture(t_texture *texture, const char *filename, int32_t min_filter, int32_t mag_filter, int32_t wrap_s,
+                     int32_t wrap_t, uint8_t with_mipmap, uint8_t flip_vertical)
 {
     if (!glint::gl_ready(__func__))
         return 0;
@@ -141,10 +141,9 @@ int32_t load_texture(t_texture *texture, const char *filename, int32_t min_filte
                                               flip_vertical, nullptr);
 }
 
-t_texture *load_texture_from_file_with_processing_image(const char *filename, int32_t min_filter,
-                                                        int32_t mag_filter, int32_t wrap_s, int32_t wrap_t,
-                                                        uint8_t with_mipmap, uint8_t flip_vertical,
-                                                        t_process_image_callback process_image)
+t_texture *load_texture_from_file_with_processing_image(const char *filename, int32_t min_filter, int32_t mag_filter,
+                                                        int32_t wrap_s, int32_t wrap_t, uint8_t with_mipmap,
+                                                        uint8_t flip_vertical, t_process_image_callback process_image)
 {
     if (!glint::gl_ready(__func__))
         return nullptr;

@@ -2,8 +2,8 @@
 // shared vertex array and buffers.
 #include "texture.h"
 
-#include "engine.h"
 #include "core/gl_ready.hpp"
+#include "engine.h"
 #include "mathext.h"
 #include "shaders.h"
 
@@ -100,11 +100,11 @@ void render_texture_on_shape_with_alpha(const t_texture *texture, const float *s
 }
 
 void render_texture_on_shape(const t_texture *texture, const float *shape_vertices, uint32_t shape_vertices_size,
-                             const uint32_t *shape_indices, uint32_t shape_indices_size,
-                             const float *shape_tex_coords, uint32_t shape_tex_coords_size)
+                             const uint32_t *shape_indices, uint32_t shape_indices_size, const float *shape_tex_coords,
+                             uint32_t shape_tex_coords_size)
 {
     if (!glint::gl_ready(__func__))
         return;
-    render_texture_on_shape_with_alpha(texture, shape_vertices, shape_vertices_size, shape_indices,
-                                       shape_indices_size, shape_tex_coords, shape_tex_coords_size, 0, 1.0f);
+    render_texture_on_shape_with_alpha(texture, shape_vertices, shape_vertices_size, shape_indices, shape_indices_size,
+                                       shape_tex_coords, shape_tex_coords_size, 0, 1.0f);
 }

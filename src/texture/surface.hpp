@@ -80,8 +80,7 @@ inline void upload_surface(GLenum target, const SDL_Surface &surface, GLenum for
         glTexImage2D(target, 0, static_cast<GLint>(format), surface.w, surface.h, 0, format, GL_UNSIGNED_BYTE, pixels);
     } else {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexImage2D(target, 0, static_cast<GLint>(format), surface.w, surface.h, 0, format, GL_UNSIGNED_BYTE,
-                     nullptr);
+        glTexImage2D(target, 0, static_cast<GLint>(format), surface.w, surface.h, 0, format, GL_UNSIGNED_BYTE, nullptr);
         for (int row = 0; row < surface.h; ++row)
             glTexSubImage2D(target, 0, 0, row, surface.w, 1, format, GL_UNSIGNED_BYTE,
                             pixels + static_cast<size_t>(row) * static_cast<size_t>(surface.pitch));

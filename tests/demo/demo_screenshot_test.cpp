@@ -3,8 +3,8 @@
 // scene is where the demo's layout puts it, in its colours. No pixel-exact
 // reference: the checks are counts and dominant colours, so they hold on any
 // renderer that draws the scene.
-#include <glint/glint.h>
 #include "layout.h"
+#include <glint/glint.h>
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -85,7 +85,10 @@ bool sky(Rgb c) { return c.b > 120 && c.b > c.r + 15; }
 bool spark(Rgb c) { return c.r > 200 && c.g > 90 && c.b < 110 && c.r > c.g; }
 bool hull(Rgb c) { return c.g > 170 && c.b > 160 && c.r < 100; }
 bool boots(Rgb c) { return c.r > 230 && c.g > 130 && c.g < 170 && c.b < 60; }
-bool turf_or_rock(Rgb c) { return (c.g > c.r + 30 && c.g > c.b + 60) || (c.r > 120 && c.r > c.g + 50 && c.r > c.b + 50); }
+bool turf_or_rock(Rgb c)
+{
+    return (c.g > c.r + 30 && c.g > c.b + 60) || (c.r > 120 && c.r > c.g + 50 && c.r > c.b + 50);
+}
 
 TEST_F(DemoScreenshot, HasTheWindowSize)
 {

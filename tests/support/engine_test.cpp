@@ -25,10 +25,22 @@ static void set_pixel_projection()
 {
     // Row-major orthographic projection of [0, 128] x [0, 128] x [-1, 1].
     const float ortho[16] = {
-        2.0f / EngineTest::kWidth, 0, 0, -1, //
-        0, 2.0f / EngineTest::kHeight, 0, -1, //
-        0, 0, -1, 0, //
-        0, 0, 0, 1,
+        2.0f / EngineTest::kWidth,
+        0,
+        0,
+        -1, //
+        0,
+        2.0f / EngineTest::kHeight,
+        0,
+        -1, //
+        0,
+        0,
+        -1,
+        0, //
+        0,
+        0,
+        0,
+        1,
     };
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (int i = 0; i < 16; ++i) {

@@ -44,14 +44,14 @@ std::string save_png(const Image &image, const std::string &path)
 
 std::string save_jpg(const Image &image, const std::string &path, int quality)
 {
-    return save_surface(surface_of(image), path,
-                        [quality](SDL_Surface *surface, const char *file) { return IMG_SaveJPG(surface, file, quality); });
+    return save_surface(surface_of(image), path, [quality](SDL_Surface *surface, const char *file) {
+        return IMG_SaveJPG(surface, file, quality);
+    });
 }
 
 std::string save_paletted_png(int width, int height, const std::string &path)
 {
-    return save_surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8), path,
-                        IMG_SavePNG);
+    return save_surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8), path, IMG_SavePNG);
 }
 
 static void put_u16(std::string &bytes, uint16_t value)
@@ -91,8 +91,7 @@ std::string tga_bytes(const Image &image, uint8_t id_length)
             if (image.bytes_per_pixel == 4)
                 payload.push_back(char(p[3]));
         }
-    TgaHeader header{id_length, 2, uint16_t(image.width), uint16_t(image.height),
-                     uint8_t(image.bytes_per_pixel * 8)};
+    TgaHeader header{id_length, 2, uint16_t(image.width), uint16_t(image.height), uint8_t(image.bytes_per_pixel * 8)};
     return tga_bytes(header, payload);
 }
 

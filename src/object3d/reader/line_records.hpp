@@ -29,10 +29,7 @@ public:
 
     // `largest_record`: the most words that one record may take, header
     // included; `padding`: readable bytes required after the last record.
-    LineRecords(size_t largest_record, size_t padding)
-        : largest_(largest_record), padding_words_((padding + 3) / 4)
-    {
-    }
+    LineRecords(size_t largest_record, size_t padding) : largest_(largest_record), padding_words_((padding + 3) / 4) {}
     LineRecords(const LineRecords &) = delete;
     LineRecords &operator=(const LineRecords &) = delete;
 

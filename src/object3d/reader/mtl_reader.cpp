@@ -2,11 +2,11 @@
 // material of its own, read from the model's material file: colours, alpha,
 // the specular exponent and six texture maps with their options.
 
-#include "object3d/reader/line_pieces.hpp"
-#include "object3d/reader/obj_scan.hpp"
-#include "object3d/object3d.hpp"
 #include "internal/scoped_file.hpp"
 #include "object3d.h"
+#include "object3d/object3d.hpp"
+#include "object3d/reader/line_pieces.hpp"
+#include "object3d/reader/obj_scan.hpp"
 
 #include <cstring>
 #include <string>
@@ -31,10 +31,7 @@ bool token_is(const char *token, const char *end, const char *keyword)
     return strlen(keyword) == length && memcmp(token, keyword, length) == 0;
 }
 
-std::string joined_path(const char *directory, const std::string &name)
-{
-    return std::string(directory) + "/" + name;
-}
+std::string joined_path(const char *directory, const std::string &name) { return std::string(directory) + "/" + name; }
 
 enum class MaterialLine { kColor, kAlpha, kMap };
 
@@ -45,12 +42,12 @@ struct MaterialKeyword {
 };
 
 constexpr MaterialKeyword kMaterialKeywords[] = {
-    {"Kd", MaterialLine::kColor, OBJ_KD},     {"Ka", MaterialLine::kColor, OBJ_KA},
-    {"Ke", MaterialLine::kColor, OBJ_KE},     {"Ks", MaterialLine::kColor, OBJ_KS},
-    {"Ns", MaterialLine::kColor, OBJ_NS},     {"d", MaterialLine::kAlpha, OBJ_KD},
-    {"Tr", MaterialLine::kAlpha, OBJ_KD},     {"map_Kd", MaterialLine::kMap, OBJ_KD},
-    {"map_Ka", MaterialLine::kMap, OBJ_KA},   {"map_Ke", MaterialLine::kMap, OBJ_KE},
-    {"map_Ks", MaterialLine::kMap, OBJ_KS},   {"map_Ns", MaterialLine::kMap, OBJ_NS},
+    {"Kd", MaterialLine::kColor, OBJ_KD},   {"Ka", MaterialLine::kColor, OBJ_KA},
+    {"Ke", MaterialLine::kColor, OBJ_KE},   {"Ks", MaterialLine::kColor, OBJ_KS},
+    {"Ns", MaterialLine::kColor, OBJ_NS},   {"d", MaterialLine::kAlpha, OBJ_KD},
+    {"Tr", MaterialLine::kAlpha, OBJ_KD},   {"map_Kd", MaterialLine::kMap, OBJ_KD},
+    {"map_Ka", MaterialLine::kMap, OBJ_KA}, {"map_Ke", MaterialLine::kMap, OBJ_KE},
+    {"map_Ks", MaterialLine::kMap, OBJ_KS}, {"map_Ns", MaterialLine::kMap, OBJ_NS},
     {"map_Kn", MaterialLine::kMap, OBJ_KN},
 };
 
@@ -185,8 +182,8 @@ void object3d_read_alpha(t_object3d *object, int32_t material_index, int32_t pro
     object3d_set_material_color(object, material_index, property, color);
 }
 
-void object3d_read_image_for_material(t_object3d *object, int32_t material_index, int32_t property,
-                                      const char *line, const char *directory)
+void object3d_read_image_for_material(t_object3d *object, int32_t material_index, int32_t property, const char *line,
+                                      const char *directory)
 {
     bool clamp = false;
     float offset[3] = {0.0f, 0.0f, 0.0f};

@@ -13,13 +13,13 @@
 // allocation per line.
 
 #include "file_utils.h"
-#include "object3d/reader/line_pieces.hpp"
-#include "object3d/reader/line_records.hpp"
-#include "object3d/reader/obj_scan.hpp"
-#include "object3d/object3d.hpp"
 #include "internal/scoped_file.hpp"
 #include "mathext.h"
 #include "object3d.h"
+#include "object3d/object3d.hpp"
+#include "object3d/reader/line_pieces.hpp"
+#include "object3d/reader/line_records.hpp"
+#include "object3d/reader/obj_scan.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -28,8 +28,8 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
-#include <string>
 #include <sched.h>
+#include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
@@ -116,8 +116,8 @@ const char *skip_line_space(const char *p)
 class CornerRecorder {
 public:
     explicit CornerRecorder(t_object3d *object)
-        : object_(object), records_(items<t_object3d_iset>(object->cached_iv)),
-          count_(object->cached_iv.items_count), room_(object->cached_iv.available_items_count),
+        : object_(object), records_(items<t_object3d_iset>(object->cached_iv)), count_(object->cached_iv.items_count),
+          room_(object->cached_iv.available_items_count),
           positions_(items<t_object3d_vec3>(object->cached_vertex_indices)),
           position_count_(object->cached_vertex_indices.items_count),
           texture_count_(object->cached_texture_indices.items_count),
@@ -440,9 +440,15 @@ public:
             const uint32_t header = *w++;
             const uint32_t count = LineRecords::count_of(header);
             switch (LineRecords::kind_of(header)) {
-            case kPositionLine: add_cache_entry<t_object3d_vec3>(object_->cached_vertex_indices, w); break;
-            case kTextureCoordsLine: add_cache_entry<t_object3d_vec2>(object_->cached_texture_indices, w); break;
-            case kNormalLine: add_cache_entry<t_object3d_vec3>(object_->cached_normal_indices, w); break;
+            case kPositionLine:
+                add_cache_entry<t_object3d_vec3>(object_->cached_vertex_indices, w);
+                break;
+            case kTextureCoordsLine:
+                add_cache_entry<t_object3d_vec2>(object_->cached_texture_indices, w);
+                break;
+            case kNormalLine:
+                add_cache_entry<t_object3d_vec3>(object_->cached_normal_indices, w);
+                break;
             case kFaceLine:
                 add_face(reinterpret_cast<const scan::Corner *>(w), static_cast<int32_t>(count));
                 w += 3 * count;
@@ -488,11 +494,17 @@ private:
         size_t length = static_cast<size_t>(argument - token);
         if (length == 1) {
             switch (token[0]) {
-            case 'f': return read_f(argument);
-            case 'v': return read_position(argument);
-            case 'l': return read_l(argument);
-            case 's': group_ = scan::scan_atoi(argument); return;
-            default: return;
+            case 'f':
+                return read_f(argument);
+            case 'v':
+                return read_position(argument);
+            case 'l':
+                return read_l(argument);
+            case 's':
+                group_ = scan::scan_atoi(argument);
+                return;
+            default:
+                return;
             }
         }
         if (length == 2 && token[0] == 'v') {
@@ -507,7 +519,6 @@ private:
         if (is_keyword(token, length, "usemtl"))
             surface_ = object3d_read_usemtl(directory_.c_str(), material_file_.c_str(), argument, object_);
     }
-
 
     // "v x y z", "vn x y z", "vt u v": numbers the line does not give stay 0;
     // further numbers (a w component) are ignored.
@@ -601,8 +612,8 @@ private:
     void read_l(const char *argument)
     {
         int32_t count;
-        const t_object3d_iset *corners = record_corners(
-            corners_.get(), scan_corners(argument, scan::scan_line_corner), kLineCornerMark, true, &count);
+        const t_object3d_iset *corners = record_corners(corners_.get(), scan_corners(argument, scan::scan_line_corner),
+                                                        kLineCornerMark, true, &count);
         for (int32_t i = 0; i + 1 < count; ++i)
             add_line(corners[i].vi, corners[i + 1].vi);
     }

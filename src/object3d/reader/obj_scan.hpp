@@ -25,10 +25,7 @@
 namespace glint::scan {
 
 // isspace in the "C" locale: space, \t, \n, \v, \f, \r.
-inline bool is_space(char c)
-{
-    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
-}
+inline bool is_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
 
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
 
@@ -212,9 +209,8 @@ inline bool decimal_to_float_exactly(const char *p, const char *end, bool negati
         *out = negative ? -0.0f : 0.0f;
         return true;
     }
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (mantissa > (uint64_t(1) << 53) || exponent < -22 || exponent > 22)
         return false;
     double value = static_cast<double>(mantissa);
@@ -319,7 +315,7 @@ inline bool is_plain_decimal(int integer_digits, int fraction_digits, char next)
 // fraction's (when there are any) after the point that follows them; false
 // when the exact conversion has to decide (the caller asks strtof).
 [[gnu::always_inline]] inline bool plain_decimal_value(const char *digits, int integer_digits, int fraction_digits,
-                                                      bool negative, float *out)
+                                                       bool negative, float *out)
 {
     const uint64_t integer = load_group(digits), fraction = load_group(digits + integer_digits + 1);
     const int count = integer_digits + fraction_digits;
