@@ -7,7 +7,7 @@
 #include "internal/scoped_file.hpp"
 #include "mathext.h"
 #include "matrix_stack.h"
-#include "text/text_lines.hpp"
+#include "util/text_lines.hpp"
 
 #include <cinttypes>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "core/gl_ready.hpp"
 #include "engine.h"
 #include "internal/scoped_file.hpp"
-#include "text/text_lines.hpp"
+#include "util/text_lines.hpp"
 
 #include <GL/glew.h>
 
