@@ -4,20 +4,26 @@
 
 #include "text_utils.h"
 
-#include <cctype>
 #include <cstdio>
 #include <string_view>
 
 namespace glint {
 
-// The first whitespace-delimited word of `line`, which starts with a
-// non-space character (a trimmed line).
-inline std::string_view first_word(const char *line)
+// White space as isspace has it in the "C" locale: space, \t, \n, \v, \f,
+// \r. The readers split words by it whatever locale the host has set.
+inline bool is_c_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
+
+// The first word of `text`, as "%s" reads it: after any white space, up to
+// the next white space or the end; empty when there is none. (The sprite and
+// level readers pass trimmed lines, which start with their word.)
+inline std::string_view first_word(const char *text)
 {
+    while (is_c_space(*text))
+        ++text;
     size_t length = 0;
-    while (line[length] && !isspace(static_cast<unsigned char>(line[length])))
+    while (text[length] && !is_c_space(text[length]))
         ++length;
-    return {line, length};
+    return {text, length};
 }
 
 // Lines of a text file as fgets with a buffer of N bytes returns them: a

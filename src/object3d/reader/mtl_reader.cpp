@@ -7,6 +7,7 @@
 #include "object3d/object3d.hpp"
 #include "object3d/reader/line_pieces.hpp"
 #include "object3d/reader/obj_scan.hpp"
+#include "util/text_lines.hpp"
 
 #include <cstring>
 #include <string>
@@ -16,20 +17,6 @@ namespace {
 
 // Material files are small; they are read in blocks of this size.
 constexpr size_t kMaterialBlockSize = size_t(1) << 16;
-
-// The first word of `text`, empty when there is none.
-std::string first_word(const char *text)
-{
-    const char *begin;
-    const char *end = scan::scan_token(text, &begin);
-    return end ? std::string(begin, end) : std::string();
-}
-
-bool token_is(const char *token, const char *end, const char *keyword)
-{
-    size_t length = static_cast<size_t>(end - token);
-    return strlen(keyword) == length && memcmp(token, keyword, length) == 0;
-}
 
 std::string joined_path(const char *directory, const std::string &name) { return std::string(directory) + "/" + name; }
 
@@ -60,7 +47,7 @@ const char *scan_clamp_option(const char *p, bool *clamp)
     const char *word;
     const char *end = scan::scan_token(p + sizeof kOption - 1, &word);
     if (end)
-        *clamp = token_is(word, end, "on");
+        *clamp = scan::is_keyword(word, end, "on");
     return end;
 }
 
@@ -104,7 +91,7 @@ std::string image_file_name(const char *p)
 int32_t object3d_read_usemtl(const char *directory, const char *filename, const char *line, t_object3d *object)
 {
     // A "usemtl" line without a name selects the material of that empty name.
-    const std::string name = glint::first_word(line);
+    const std::string name(glint::first_word(line));
     int32_t material = object3d_add_material(object);
     if (material < 0)
         return 0;
@@ -131,7 +118,7 @@ void object3d_read_mtl(const char *directory, const char *filename, const char *
         const char *argument = glint::scan::scan_token(piece, &token);
         if (!argument)
             continue;
-        const bool newmtl = glint::token_is(token, argument, "newmtl");
+        const bool newmtl = glint::scan::is_keyword(token, argument, "newmtl");
         if (!found) {
             // "newmtl" without a name defines the material of the empty name.
             if (newmtl && glint::first_word(argument) == name) {
@@ -143,7 +130,7 @@ void object3d_read_mtl(const char *directory, const char *filename, const char *
         if (newmtl)
             break;
         for (const glint::MaterialKeyword &entry : glint::kMaterialKeywords) {
-            if (!glint::token_is(token, argument, entry.keyword))
+            if (!glint::scan::is_keyword(token, argument, entry.keyword))
                 continue;
             switch (entry.kind) {
             case glint::MaterialLine::kColor:
@@ -178,7 +165,7 @@ void object3d_read_alpha(t_object3d *object, int32_t material_index, int32_t pro
         return;
     float color[4];
     object3d_get_material_color(object, material_index, property, color);
-    color[3] = glint::token_is(keyword, argument, "Tr") ? 1.0f - value : value;
+    color[3] = glint::scan::is_keyword(keyword, argument, "Tr") ? 1.0f - value : value;
     object3d_set_material_color(object, material_index, property, color);
 }
 

@@ -21,11 +21,9 @@
 #include <locale.h>
 
 #include "object3d/reader/byte_window.hpp"
+#include "util/text_lines.hpp"
 
 namespace glint::scan {
-
-// isspace in the "C" locale: space, \t, \n, \v, \f, \r.
-inline bool is_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
 
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
 
@@ -68,13 +66,17 @@ inline uint32_t group_value(uint64_t group, int count)
     return static_cast<uint32_t>(((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
 }
 
+// Whether a line feed ends the white space that is skipped: the formats
+// step over it like any other, a line read in place ends there.
+enum class LineFeeds { kSkipped, kEndTheSpace };
+
 // Between the numbers and words of a line there is mostly one space: that
 // one is stepped over before the general loop, which then tests one byte
 // (one comparison for the bytes above ' ', none of which is white space).
-inline const char *skip_space(const char *p)
+inline const char *skip_space(const char *p, LineFeeds line_feeds = LineFeeds::kSkipped)
 {
     p += *p == ' ';
-    while (static_cast<unsigned char>(*p) <= ' ' && is_space(*p))
+    while (static_cast<unsigned char>(*p) <= ' ' && is_c_space(*p) && (line_feeds == LineFeeds::kSkipped || *p != '\n'))
         ++p;
     return p;
 }
@@ -87,9 +89,16 @@ inline const char *scan_token(const char *p, const char **begin)
     if (*p == '\0')
         return nullptr;
     *begin = p;
-    while (*p != '\0' && !is_space(*p))
+    while (*p != '\0' && !is_c_space(*p))
         ++p;
     return p;
+}
+
+// Whether the word [token, end) is `keyword`.
+inline bool is_keyword(const char *token, const char *end, const char *keyword)
+{
+    const size_t length = static_cast<size_t>(end - token);
+    return strlen(keyword) == length && memcmp(token, keyword, length) == 0;
 }
 
 // The digits of a decimal integer after its sign, as strtol takes them: the

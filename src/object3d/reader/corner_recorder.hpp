@@ -1,0 +1,123 @@
+// The corner recorder: one record per face or line corner, one object vertex
+// per distinct corner, reused along the position's chain of records.
+#pragma once
+
+#include "object3d.h"
+#include "object3d/reader/list_growth.hpp"
+#include "object3d/reader/obj_scan.hpp"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace glint {
+
+// Line records carry this smoothing group and normal index, which no face
+// corner is allowed to match (see CornerRecorder::record).
+constexpr int32_t kLineCornerMark = INT32_MIN;
+
+// A raw OBJ index against a cache of `count` entries: 1-based from the front,
+// negative from the back (-1 is the last entry so far), 0 for none (-1).
+inline int32_t cache_index(int32_t raw, uint64_t count)
+{
+    if (raw > 0) [[likely]]
+        return raw - 1;
+    if (raw < 0)
+        return static_cast<int32_t>(static_cast<int64_t>(count) + raw);
+    return -1;
+}
+
+// A negative index widens to a count above any list's, so one comparison
+// covers both ends.
+inline bool in_range(int32_t index, uint64_t count)
+{
+    return static_cast<uint64_t>(static_cast<int64_t>(index)) < count;
+}
+
+// Gives corners their records and vertices while the record list has room.
+// The lists' blocks and counts are kept here for the run of corners (as
+// locals they stay in registers: the object's own fields could be changed by
+// any store of an int32_t); the record count goes back when it ends.
+class CornerRecorder {
+public:
+    explicit CornerRecorder(t_object3d *object)
+        : object_(object), records_(items<t_object3d_iset>(object->cached_iv)), count_(object->cached_iv.items_count),
+          room_(object->cached_iv.available_items_count),
+          positions_(items<t_object3d_vec3>(object->cached_vertex_indices)),
+          position_count_(object->cached_vertex_indices.items_count),
+          texture_count_(object->cached_texture_indices.items_count),
+          normal_count_(object->cached_normal_indices.items_count)
+    {
+    }
+    CornerRecorder(const CornerRecorder &) = delete;
+    CornerRecorder &operator=(const CornerRecorder &) = delete;
+    ~CornerRecorder() { object_->cached_iv.items_count = count_; }
+
+    // How many of `wanted` records fit (each record takes at most one place).
+    int32_t room(int32_t wanted) const
+    {
+        return room_ - count_ < static_cast<uint64_t>(wanted) ? static_cast<int32_t>(room_ - count_) : wanted;
+    }
+
+    // Appends the corner's record and gives it a vertex: the vertex of the
+    // first record along its position's chain with the same key, or a new
+    // one. When no vertex can be added the corner is dropped: no record, no
+    // vertex, no polygon uses it.
+    void record(const scan::Corner &raw, int32_t group, bool line)
+    {
+        const int32_t position = cache_index(raw.v, position_count_);
+        const int32_t texture = cache_index(raw.t, texture_count_);
+        const int32_t normal = line ? kLineCornerMark : cache_index(raw.n, normal_count_);
+        const int32_t index = static_cast<int32_t>(count_);
+        t_object3d_iset &record = records_[count_];
+        record.vertex_index = position;
+        record.texture_index = texture;
+        record.normal_index = normal;
+        // A position index of 0 or outside the positions read so far has no
+        // chain: the corner gets a vertex of its own at (0, 0, 0).
+        const bool valid_position = in_range(position, position_count_);
+        if (valid_position) {
+            for (int32_t j = positions_[position]._ii; j >= 0; j = records_[j]._ii) {
+                const t_object3d_iset &earlier = records_[j];
+                bool same = earlier.vertex_index == position && earlier.texture_index == texture &&
+                            (line || (earlier.normal_index == normal && earlier.gi == group &&
+                                      !(normal == kLineCornerMark && group == kLineCornerMark)));
+                if (same) {
+                    positions_[position]._ii = index;
+                    record._ii = j;
+                    record.vi = earlier.vi;
+                    record.gi = line ? kLineCornerMark : earlier.gi;
+                    ++count_;
+                    return;
+                }
+            }
+        }
+        t_object3d_vertex *vertex = append_item<t_object3d_vertex>(object_->vertices);
+        if (!vertex)
+            return;
+        memset(vertex, 0, sizeof *vertex);
+        if (valid_position) {
+            positions_[position]._ii = index;
+            memcpy(vertex->coords, positions_[position].v, sizeof vertex->coords);
+        }
+        if (!line && in_range(normal, normal_count_))
+            memcpy(vertex->normal_vector, items<t_object3d_vec3>(object_->cached_normal_indices)[normal].v,
+                   sizeof vertex->normal_vector);
+        if (in_range(texture, texture_count_))
+            memcpy(vertex->texture_coords, items<t_object3d_vec2>(object_->cached_texture_indices)[texture].v,
+                   sizeof vertex->texture_coords);
+        record._ii = -1;
+        record.vi = static_cast<int32_t>(object_->vertices.items_count - 1);
+        record.gi = group;
+        ++count_;
+    }
+
+private:
+    t_object3d *object_;
+    t_object3d_iset *records_;
+    uint64_t count_, room_;
+    t_object3d_vec3 *positions_;
+    uint64_t position_count_, texture_count_, normal_count_;
+};
+
+} // namespace glint
