@@ -1,3 +1,4 @@
+// Start-up and shut-down: the window and its OpenGL 3.2 core context (or the host's), GLEW, the globals.
 #include "engine.h"
 
 #include "core/log.hpp"

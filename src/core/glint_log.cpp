@@ -1,3 +1,4 @@
+// The log callback, the default writer to standard output and error, and the OpenGL readiness check.
 #include "glint_log.h"
 
 #include "core/gl_ready.hpp"

@@ -1,3 +1,4 @@
+// Screenshots: the read frame buffer's pixels, top row first, saved as a PNG file.
 #include "glint_screenshot.h"
 
 #include "core/gl_ready.hpp"

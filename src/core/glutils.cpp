@@ -1,3 +1,4 @@
+// OpenGL error reporting: the pending error codes, printed with their names.
 #include "glutils.h"
 
 #include "core/log.hpp"

@@ -1,3 +1,4 @@
+// The table of 34 named colour materials, filled at start-up and emptied at shut-down.
 #include "materials.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Shader programs: compiling from memory or files, linking and validating, and the info logs.
 #include "shaders.h"
 
 #include "core/gl_ready.hpp"

@@ -1,3 +1,4 @@
+// The yaw and pitch camera: its vectors, look-at matrices, zoom, turning and moving.
 #include "camera.h"
 
 #include "mathext.h"

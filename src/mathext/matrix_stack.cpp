@@ -1,3 +1,4 @@
+// The process-wide stack of 20 matrices.
 #include "matrix_stack.h"
 
 #include <cstring>

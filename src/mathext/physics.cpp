@@ -1,3 +1,4 @@
+// Mass properties of point masses: total mass, centre of gravity, inertia tensor.
 #include "physics.h"
 
 void init_point_mass(point_mass *pm) { *pm = point_mass{}; }

@@ -1,3 +1,4 @@
+// Drawing a model with the built-in lit program, built on first use and released with the engine.
 #include "glint_model.h"
 
 #include "core/gl_ready.hpp"

@@ -1,3 +1,4 @@
+// UTF-8 to code page 1250, and the width of a text and of the viewport in text units.
 #include "glint_text.h"
 
 #include "core/gl_ready.hpp"

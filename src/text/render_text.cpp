@@ -1,3 +1,4 @@
+// draw_text: the glyph points, their program, and the projection that places them.
 #include "render_text.h"
 
 #include "core/gl_ready.hpp"

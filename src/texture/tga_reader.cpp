@@ -1,3 +1,4 @@
+// The engine's reader of uncompressed true-colour TGA files, and the vertical flip of an SDL surface.
 #include "image_utils.h"
 
 #include "internal/scoped_file.hpp"

@@ -1,3 +1,4 @@
+// Path helpers: the folder part of a path.
 #include "file_utils.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The named item list: adding, finding, deleting and freeing items by name.
 #include "map.h"
 
 #include <cstdlib>

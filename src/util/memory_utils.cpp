@@ -1,3 +1,4 @@
+// The growable item buffer: room for one more item, doubling the block.
 #include "memory_utils.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Text helpers: whole-file reads, trimming, and the debug log.
 #include "text_utils.h"
 
 #include "core/log.hpp"

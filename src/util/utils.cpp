@@ -1,3 +1,4 @@
+// Raw data files read and written whole.
 #include "utils.h"
 
 #include "internal/scoped_file.hpp"
