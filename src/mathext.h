@@ -94,23 +94,35 @@ GLINT_API float vector3_triple_scalar_product(const vector3 *u, const vector3 *v
  * formula is that of the record function of the same name; the same overlap
  * rules hold. */
 
+/* v = (x, y, z). */
 GLINT_API void vector3_set_f(float *v, float x, float y, float z);
 /* v = v_source. */
 GLINT_API void vector3_set_fv(float *v, const float *v_source);
+/* vector3_magnitude on three floats. */
 GLINT_API float vector3_magnitude_fv(const float *v);
+/* vector3_normalize on three floats. */
 GLINT_API void vector3_normalize_fv(float *v);
+/* vector3_reverse on three floats. */
 GLINT_API void vector3_reverse_fv(const float *v_in, float *v_out);
+/* vector3_add on three floats. */
 GLINT_API void vector3_add_fv(const float *v1_in, const float *v2_in, float *v_out);
+/* vector3_sub on three floats. */
 GLINT_API void vector3_sub_fv(const float *v1_in, const float *v2_in, float *v_out);
+/* vector3_mul on three floats. */
 GLINT_API void vector3_mul_fv(float *v, float s);
+/* vector3_div on three floats. */
 GLINT_API void vector3_div_fv(float *v, float s);
+/* vector3_neg on three floats. */
 GLINT_API void vector3_neg_fv(float *v);
 /* The component-wise product output = (v1[0]*v2[0], v1[1]*v2[1], v1[2]*v2[2]).
  * Note that the output comes first here. It may be one of the inputs. */
 GLINT_API void vector3_mul_vector3_fv(float *output, const float *v1, const float *v2);
-/* v_out must be distinct from both inputs. */
+/* vector3_vector_product on three floats; v_out must be distinct from both
+ * inputs. */
 GLINT_API void vector3_vector_product_fv(const float *v1_in, const float *v2_in, float *v_out);
+/* vector3_scalar_product on three floats. */
 GLINT_API float vector3_scalar_product_fv(const float *v1, const float *v2);
+/* vector3_triple_scalar_product on three floats. */
 GLINT_API float vector3_triple_scalar_product_fv(const float *u, const float *v, const float *w);
 
 /* Printers, to standard output. */
@@ -159,7 +171,9 @@ GLINT_API void transpose_matrix(float *output_matrix, const float *input_matrix,
 
 /* Builders: each writes all 16 elements (9 for the 3x3 identity). */
 
+/* The 4x4 identity. */
 GLINT_API void get_identity_matrix(float *output_matrix);
+/* The 3x3 identity. */
 GLINT_API void get_identity_matrix3x3(float *output_matrix);
 /* Rotations by angle radians, counter-clockwise when looking from the positive
  * axis towards the origin; cos and sin are taken in double precision from the
