@@ -31,42 +31,15 @@ import argparse
 import math
 import pathlib
 import random
-import struct
 import sys
-import zlib
+
+from image_files import png_bytes, tga_bytes
 
 REPO = pathlib.Path(__file__).resolve().parent.parent
 ASSETS = REPO / "demo" / "assets"
 
 
 # ---- Image files ---------------------------------------------------------
-
-def png_bytes(width, height, rows, channels):
-    """rows: top row first, each a bytes-like of width * channels values."""
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    colour_type = {3: 2, 4: 6}[channels]
-    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-            + chunk(b"IEND", b""))
-
-
-def tga_bytes(width, height, rows):
-    """Uncompressed 32-bit TGA, rows top row first (the top-left origin bit
-    is set). glint's TGA reader uploads the rows in file order, so texture
-    row 0 is the image's top row, as the sprite and level readers expect."""
-    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
-    body = bytearray()
-    for row in rows:
-        for x in range(width):
-            r, g, b, a = row[4 * x:4 * x + 4]
-            body += bytes((b, g, r, a))
-    return header + bytes(body)
-
 
 def clamp_byte(value):
     return max(0, min(255, int(round(value))))
@@ -701,15 +674,15 @@ def assets():
     obj, mtl = swatch()
     files["swatch.obj"], files["swatch.mtl"] = obj.encode(), mtl.encode()
     width, height, rows = hero_sheet()
-    files["hero.tga"] = tga_bytes(width, height, rows)
+    files["hero.tga"] = tga_bytes(width, height, rows, top_first=True)
     files["hero.states"] = hero_states().encode()
     width, height, rows = tile_atlas()
-    files["tiles.tga"] = tga_bytes(width, height, rows)
+    files["tiles.tga"] = tga_bytes(width, height, rows, top_first=True)
     files["level.txt"] = level_file().encode()
     width, height, rows = hills()
     files["hills.png"] = png_bytes(width, height, rows, 3)
     width, height, rows = spark()
-    files["spark.tga"] = tga_bytes(width, height, rows)
+    files["spark.tga"] = tga_bytes(width, height, rows, top_first=True)
     return files
 
 

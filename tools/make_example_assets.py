@@ -20,8 +20,9 @@ import argparse
 import math
 import pathlib
 import random
-import struct
 import sys
+
+from image_files import tga_bytes
 
 ASSETS = pathlib.Path(__file__).resolve().parent.parent / "examples" / "assets"
 
@@ -37,14 +38,9 @@ def tga(width, height, pixel, top_first=False):
     """A 32-bit TGA; pixel(x, y) gives (r, g, b, a), y counted from the
     bottom of the picture. With top_first the top row is written first (and
     the header's descriptor says so)."""
-    descriptor = 8 | (0x20 if top_first else 0)
-    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, descriptor)
-    rows = bytearray()
-    for y in (reversed(range(height)) if top_first else range(height)):
-        for x in range(width):
-            r, g, b, a = pixel(x, y)
-            rows += bytes((b, g, r, a))
-    return header + bytes(rows)
+    rows = [bytes(value for x in range(width) for value in pixel(x, y))
+            for y in (reversed(range(height)) if top_first else range(height))]
+    return tga_bytes(width, height, rows, top_first)
 
 
 def checker(x, y):

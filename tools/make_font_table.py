@@ -24,7 +24,8 @@ import pathlib
 import struct
 import sys
 import unicodedata
-import zlib
+
+from image_files import png_bytes
 
 REPO = pathlib.Path(__file__).resolve().parent.parent
 DEFAULT_FONT = pathlib.Path("/usr/share/fonts/X11/misc/h16.pcf.gz")
@@ -299,22 +300,10 @@ def table_source(glyphs):
     return "\n".join(lines) + "\n"
 
 
-def png_chunk(kind, payload):
-    body = kind + payload
-    return struct.pack(">I", len(payload)) + body + struct.pack(">I", zlib.crc32(body))
-
-
 def write_png(path, width, height, pixels):
     """pixels: rows top-down of (r, g, b) tuples."""
-    raw = bytearray()
-    for row in pixels:
-        raw.append(0)  # no filter
-        for red, green, blue in row:
-            raw += bytes((red, green, blue))
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    png = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header)
-    png += png_chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + png_chunk(b"IEND", b"")
-    pathlib.Path(path).write_bytes(png)
+    rows = [bytes(value for pixel in row for value in pixel) for row in pixels]
+    pathlib.Path(path).write_bytes(png_bytes(width, height, rows, 3))
 
 
 def write_sheet(path, glyphs, scale=4, columns=16):
