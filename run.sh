@@ -8,6 +8,9 @@
 #   ./run.sh valgrind
 #                    the tests that need no OpenGL context under valgrind's
 #                    memcheck: no error, no definite leak
+#   ./run.sh pictures
+#                    build the examples and redraw docs/examples/ with their
+#                    own screenshots (under Xvfb without a display)
 #   ./run.sh format [--check]
 #                    apply .clang-format to every C and C++ source (with
 #                    --check: list the files it would change and fail)
@@ -216,6 +219,11 @@ valgrind)
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLINT_WERROR=ON
     run_valgrind build
     ;;
+pictures)
+    install_missing_packages
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    SDL_VIDEODRIVER=x11 headless python3 tools/make_example_pictures.py --examples build/examples
+    ;;
 format)
     run_format "${@:2}"
     ;;
@@ -224,7 +232,7 @@ fuzz)
     run_fuzz "${2:-60}"
     ;;
 *)
-    echo "usage: $0 test|demo|bench|valgrind|format [--check]|fuzz [SECONDS]" >&2
+    echo "usage: $0 test|demo|bench|valgrind|pictures|format [--check]|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac
