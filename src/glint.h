@@ -11,6 +11,7 @@
 #include "glint_log.h"
 #include "glint_model.h"
 #include "glint_screenshot.h"
+#include "glint_sprites.h"
 #include "glint_text.h"
 #include "glutils.h"
 #include "image_utils.h"

@@ -98,8 +98,13 @@ GLINT_API t_platform2d *load_platform2d_from_file(const char *filename, t_textur
  * freed. Null is ignored. */
 GLINT_API void free_platform2d(t_platform2d *platform);
 
-/* Draws every non-empty tile through render_texture_on_shape, one quad per
- * tile: modelview_matrix is pushed on the matrix stack, multiplied by the
+/* Draws every non-empty tile with the textured-shape program: the pixels of
+ * one render_texture_on_shape call per tile (a 4-vertex strip, 12 floats of
+ * texture coordinates of which 8 are used), in one upload and one draw for
+ * the whole map; tiles wholly outside the view are not sent. The OpenGL
+ * state left behind is that of the per-tile calls: the last tile in the
+ * shared buffers, the atlas bound with the current wrap modes, mvp_matrix
+ * formed. modelview_matrix is pushed on the matrix stack, multiplied by the
  * translation (translate_x, translate_y, 0) (aux_matrix1 and aux_matrix2 are
  * scratch), and popped again afterwards. Rows start at screen_left, the top
  * row at screen_top; a tile is drawn at the pen with its type's size, its

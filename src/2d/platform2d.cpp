@@ -7,6 +7,7 @@
 #include "internal/scoped_file.hpp"
 #include "mathext.h"
 #include "matrix_stack.h"
+#include "texture/quad_batch.hpp"
 #include "util/text_lines.hpp"
 
 #include <cinttypes>
@@ -159,6 +160,12 @@ private:
         sscanf(value, "%" SCNu64 " %" SCNu64 " %" SCNu64 " %" SCNu64, &type.pos_x, &type.pos_y, &type.size_w,
                &type.size_h);
         const t_texture &image = platform_.texturemap->texture;
+        // Half a texel inward on x: a magnified tile's left edge then samples
+        // the centre of its first column, so linear filtering does not blend
+        // in the atlas column to its left. Only x moves (w stays), so the
+        // right edge samples half a texel past the rectangle: atlases leave a
+        // spare column there or the wrap mode clamps. Levels have always been
+        // read this way and their pictures depend on it.
         type.x = (static_cast<float>(type.pos_x) + 0.5f) / static_cast<float>(image.original_width);
         type.y = glint::texture_fraction(type.pos_y, image.original_height);
         type.w = glint::texture_fraction(type.size_w, image.original_width);
@@ -218,13 +225,17 @@ template <typename Tile> MapExtent walk_tiles(const t_platform2d &platform, floa
     return extent;
 }
 
-void draw_tile(const t_texture &texture, const t_tile_types_properties &type, float left, float top)
+// The quad of a tile whose top-left corner is (left, top), with the type's
+// rectangle of the atlas: its top edge takes texture y = the type's y, its
+// bottom edge y + h. 12 floats of texture coordinates go up (8 used), as
+// they always have.
+glint::TexturedQuad tile_quad(const t_tile_types_properties &type, float left, float top)
 {
     const float right = left + type.tile_w, bottom = top - type.tile_h;
-    const float quad[12] = {left, bottom, 0, right, bottom, 0, left, top, 0, right, top, 0};
     const float s0 = type.x, s1 = type.x + type.w, t0 = type.y, t1 = type.y + type.h;
-    const float tex_coords[12] = {s0, t1, s1, t1, s0, t0, s1, t0};
-    render_texture_on_shape(&texture, quad, sizeof quad, nullptr, 0, tex_coords, sizeof tex_coords);
+    return {{left, bottom, 0, right, bottom, 0, left, top, 0, right, top, 0},
+            {s0, t1, s1, t1, s0, t0, s1, t0},
+            12 * sizeof(float)};
 }
 
 } // namespace
@@ -266,10 +277,13 @@ void render_platform(t_platform2d *platform)
     get_translation_matrix4x4(aux_matrix1, platform->translate_x, platform->translate_y, 0);
     mult_matrices(aux_matrix2, modelview_matrix, aux_matrix1, 4);
     memcpy(modelview_matrix, aux_matrix2, sizeof modelview_matrix);
+    glint::QuadBatch &batch = glint::shared_quad_batch();
+    batch.begin(0, 1.0f);
     walk_tiles(*platform, screen_left, screen_top,
-               [platform](const t_tile_types_properties &type, platform2d_tile_type number, float left, float top) {
+               [&](const t_tile_types_properties &type, platform2d_tile_type number, float left, float top) {
                    if (number != 0)
-                       draw_tile(platform->texturemap->texture, type, left, top);
+                       batch.add(platform->texturemap->texture.texture, tile_quad(type, left, top));
                });
+    batch.end();
     pop_matrix(modelview_matrix);
 }

@@ -1,0 +1,227 @@
+// The batched 2D drawers against the per-quad drawing they replace: the same
+// frame buffer, read back and compared exactly, and the same OpenGL state
+// left behind, over levels with empty cells, rows of different widths and
+// scrolled off screen, and sprites of several states and atlases, with
+// blending on and off.
+#include "engine_test.h"
+#include "gl_state.h"
+#include "owned.h"
+
+#include "engine.h"
+#include "glint_sprites.h"
+#include "mathext.h"
+#include "matrix_stack.h"
+#include "platform2d.h"
+#include "shaders.h"
+#include "sprite2d.h"
+#include "texture.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace glint_test;
+
+namespace {
+
+using Platform = Owned<t_platform2d, free_platform2d>;
+using Sprite = Owned<t_sprite2d, free_sprite2d>;
+
+struct Frame {
+    std::vector<Rgba> pixels;
+    GlState state;
+};
+
+// Four tile types of different sizes in a 64 x 32 atlas: 16 x 16, 8 x 24
+// (tall), 24 x 8 (wide and short). Rows of different widths, a cell of no
+// type (9, 7) that takes no space, rows cut short (their other cells 0),
+// and a first row wider than the window.
+const char *const kLevel = "tile_types_count: 4\n"
+                           "TILE_NUMBER: 0\nframe: 0 0 16 16\n"
+                           "TILE_NUMBER: 1\nframe: 16 0 16 16\n"
+                           "TILE_NUMBER: 2\nframe: 32 0 8 24\n"
+                           "TILE_NUMBER: 3\nframe: 40 8 24 8\n"
+                           "map_size_in_tiles: 10 4\nBEGIN_MAP\n"
+                           "1 2 0 3 1 1 2 3 1 2\n"
+                           "0 1 9 1\n"
+                           "3 3 3 3 3 3 3 3 3 3\n"
+                           "2 0 0 1 7 7 2 1 3 1\n"
+                           "END_MAP\n";
+
+class Batched2d : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        atlas_ = make_atlas(64, 32, 7);
+        other_atlas_ = make_atlas(32, 32, 3);
+    }
+    void TearDown() override
+    {
+        glDisable(GL_BLEND);
+        texture_wrap_s = texture_wrap_t = GL_REPEAT;
+        glDeleteTextures(1, &atlas_.texture.texture);
+        glDeleteTextures(1, &other_atlas_.texture.texture);
+    }
+
+    // Texels of every colour and alpha, linear filtering (so texture
+    // coordinates between texels show).
+    static t_texturemap make_atlas(uint32_t width, uint32_t height, unsigned seed)
+    {
+        t_texturemap atlas{{0, width, height}, width, height, 1, 1};
+        std::vector<uint8_t> texels(size_t(width) * height * 4);
+        for (size_t i = 0; i < texels.size(); ++i)
+            texels[i] = uint8_t(i * 37 + seed * 101 + (i / 7) * 13);
+        glGenTextures(1, &atlas.texture.texture);
+        glBindTexture(GL_TEXTURE_2D, atlas.texture.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     texels.data());
+        return atlas;
+    }
+
+    std::vector<GLuint> textures() const { return {atlas_.texture.texture, other_atlas_.texture.texture}; }
+
+    // The window and the state after `draw`, which starts from a cleared
+    // window and scrambled state.
+    Frame frame(const std::function<void()> &draw) const
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scramble_gl_state(textures());
+        draw();
+        return {read_pixels(kWidth, kHeight), capture_gl_state(textures())};
+    }
+
+    static void expect_same_frames(const Frame &reference, const Frame &batched)
+    {
+        int differing = 0, lit = 0;
+        for (size_t i = 0; i < reference.pixels.size(); ++i) {
+            differing += reference.pixels[i] != batched.pixels[i];
+            lit += reference.pixels[i] != Rgba{0, 0, 0, 255};
+        }
+        EXPECT_EQ(differing, 0) << "pixels that differ (of " << lit << " drawn)";
+        EXPECT_EQ(state_differences(reference.state, batched.state), "");
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+
+    t_texturemap atlas_{}, other_atlas_{};
+    TempDir dir_;
+};
+
+// The level drawn one tile per render_texture_on_shape call, as
+// render_platform has always drawn it.
+void render_platform_tile_by_tile(const t_platform2d &platform)
+{
+    push_matrix(modelview_matrix);
+    get_translation_matrix4x4(aux_matrix1, platform.translate_x, platform.translate_y, 0);
+    mult_matrices(aux_matrix2, modelview_matrix, aux_matrix1, 4);
+    memcpy(modelview_matrix, aux_matrix2, sizeof modelview_matrix);
+    float top = screen_top;
+    for (uint32_t row = 0; row < platform.map_size_in_tiles_height; ++row) {
+        float left = screen_left, row_height = 0;
+        for (uint32_t column = 0; column < platform.map_size_in_tiles_width; ++column) {
+            const uint32_t tile = platform.tiles[row * platform.map_size_in_tiles_width + column];
+            if (tile >= platform.tile_types_count)
+                continue;
+            const t_tile_types_properties &type = platform.tile_types_properties[tile];
+            row_height = type.tile_h > row_height ? type.tile_h : row_height;
+            const float right = left + type.tile_w, bottom = top - type.tile_h;
+            const float quad[12] = {left, bottom, 0, right, bottom, 0, left, top, 0, right, top, 0};
+            const float s0 = type.x, s1 = type.x + type.w, t0 = type.y, t1 = type.y + type.h;
+            const float tex_coords[12] = {s0, t1, s1, t1, s0, t0, s1, t0};
+            if (tile != 0)
+                render_texture_on_shape(&platform.texturemap->texture, quad, sizeof quad, nullptr, 0, tex_coords,
+                                        sizeof tex_coords);
+            left = right;
+        }
+        top -= row_height;
+    }
+    pop_matrix(modelview_matrix);
+}
+
+TEST_F(Batched2d, LevelMatchesTileByTileDrawingWhereverItIsScrolled)
+{
+    Platform level(load_platform2d_from_file(dir_.write("level.txt", kLevel).c_str(), &atlas_));
+    ASSERT_TRUE(level);
+    struct Case {
+        float translate_x, translate_y;
+        bool blend;
+        bool wholly_off_screen;
+    };
+    const Case cases[] = {
+        {0, 0, false, false},       {-37.5f, 10.25f, false, false}, {-37.5f, 10.25f, true, false},
+        {21.75f, -80, true, false}, {-300, 0, false, true},         {0, 200, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "translation " << c.translate_x << ", " << c.translate_y
+                                        << (c.blend ? ", blending" : ""));
+        level->translate_x = c.translate_x;
+        level->translate_y = c.translate_y;
+        if (c.blend) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        GLuint primitives_tile_by_tile = 0, primitives_batched = 0;
+        const Frame reference = frame(
+            [&] { primitives_tile_by_tile = primitives_generated([&] { render_platform_tile_by_tile(*level); }); });
+        const Frame batched =
+            frame([&] { primitives_batched = primitives_generated([&] { render_platform(level.get()); }); });
+        expect_same_frames(reference, batched);
+        EXPECT_EQ(primitives_tile_by_tile, 2u * 27u); // every non-empty tile
+        // Tiles wholly outside the view are not sent.
+        if (c.wholly_off_screen)
+            EXPECT_EQ(primitives_batched, 0u);
+        else
+            EXPECT_LT(primitives_batched, primitives_tile_by_tile);
+        EXPECT_EQ(matrix_stack_head, -1);
+        glDisable(GL_BLEND);
+    }
+}
+
+// Sprites of two atlases in an order that switches between them, of
+// several states and frames, overlapping and at different depths; among
+// them one without an atlas and a null entry, which draw nothing.
+TEST_F(Batched2d, SpritesMatchOneRenderSpriteEach)
+{
+    const std::string states = dir_.write("states.txt", "SPRITE_STATE_STAND\nframes_count: 2\n"
+                                                        "frame: 0 0 16 16\nframe: 16 4 24 20\n"
+                                                        "SPRITE_STATE_MOVE_RIGHT\nframes_count: 3\n"
+                                                        "frame: 40 0 8 32\nframe: 48 8 16 16\nframe: 3 5 11 9\n");
+    std::vector<Sprite> owned;
+    std::vector<t_sprite2d *> sprites;
+    for (int i = 0; i < 14; ++i) {
+        t_texturemap *atlas = i % 5 == 3 ? &other_atlas_ : &atlas_;
+        owned.emplace_back(create_sprite2d_with_texturemap(float(i * 9 - 10), float(140 - i * 7), float(i % 3) * 0.25f,
+                                                           atlas));
+        init_sprite_states(owned.back().get(), states.c_str());
+        set_sprite_state(owned.back().get(), i % 2, 0, 0);
+        owned.back()->sprite_state[i % 2].current_frame = i % 3;
+        sprites.push_back(owned.back().get());
+    }
+    owned.emplace_back(create_sprite2d(50, 50, 0, nullptr));
+    init_static_sprite(owned.back().get(), 30, 30, 0, 0, 1, 1);
+    sprites.insert(sprites.begin() + 5, owned.back().get());
+    sprites.insert(sprites.begin() + 9, nullptr);
+
+    for (bool blend : {false, true}) {
+        SCOPED_TRACE(blend ? "blending" : "no blending");
+        if (blend) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        const Frame reference = frame([&] {
+            for (t_sprite2d *sprite : sprites)
+                if (sprite)
+                    render_sprite(sprite);
+        });
+        const Frame batched = frame([&] { glint_render_sprites(sprites.data(), sprites.size()); });
+        expect_same_frames(reference, batched);
+        glDisable(GL_BLEND);
+    }
+    EXPECT_EQ(primitives_generated([&] { glint_render_sprites(nullptr, 3); }), 0u);
+    EXPECT_EQ(primitives_generated([&] { glint_render_sprites(sprites.data(), 0); }), 0u);
+}
+
+} // namespace
