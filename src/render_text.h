@@ -4,8 +4,8 @@
  * The engine's start-up calls init_draw_text, which builds the text program
  * (engine_program[1]) and puts the points of all 224 glyphs once into the
  * static glyph buffer engine_buffers[3]; cleanup_engine calls
- * cleanup_draw_text. Drawing a text then uploads no vertex data: every
- * visible character is one point draw over its glyph's range of that buffer.
+ * cleanup_draw_text. Drawing a line lays its points out from a copy of
+ * those points and draws them in one call.
  * Everything runs on the thread that holds the OpenGL context. */
 #ifndef GLINT_RENDER_TEXT_H
 #define GLINT_RENDER_TEXT_H
@@ -62,13 +62,22 @@ GLINT_API uint8_t init_draw_text(void);
  * vertex array, makes program 0 current and keeps GL_PROGRAM_POINT_SIZE as
  * it found it. Blending, depth test and depth function are the host's: the
  * text lies on the near plane, and `alpha` blends only where the host has
- * enabled blending. Nothing is allocated. */
+ * enabled blending. The program's u_pos is left at the pen of the last byte
+ * above 32, as a point draw per character would leave it.
+ *
+ * The line goes out as one upload and one point draw (one per 1,024 bytes
+ * of a longer line) from a buffer of the text module's own, made at the
+ * first draw and deleted by cleanup_draw_text: each glyph point plus its
+ * pen, the sums the vertex shader would form from the glyph buffer and
+ * u_pos (then (0, 0)), so the pixels are those of one draw per character.
+ * Its scratch grows to the longest line drawn and is kept. Uniform
+ * locations are looked up once per program. */
 GLINT_API void draw_text(float x, float y, const char *str, float size, float r, float g, float b, float alpha);
 
 /* Detaches and deletes the text program's shaders and deletes the program,
  * each only where its name is nonzero, and resets those names to 0, so a
- * second call does nothing. The glyph buffer is left to the engine's
- * buffers. */
+ * second call does nothing; deletes draw_text's line buffer. The glyph
+ * buffer is left to the engine's buffers. */
 GLINT_API void cleanup_draw_text(void);
 
 GLINT_END_DECLS

@@ -1,21 +1,27 @@
-// The batched 2D drawers against the per-quad drawing they replace: the same
-// frame buffer, read back and compared exactly, and the same OpenGL state
-// left behind, over levels with empty cells, rows of different widths and
-// scrolled off screen, and sprites of several states and atlases, with
-// blending on and off.
+// The batched 2D and text drawers against the per-quad and per-character
+// drawing they replace: the same frame buffer, read back and compared
+// exactly, and the same OpenGL state left behind, over levels with empty
+// cells, rows of different widths and scrolled off screen, sprites of
+// several states and atlases, and every character code, with blending on
+// and off. And solid text in window pixels.
 #include "engine_test.h"
 #include "gl_state.h"
 #include "owned.h"
 
 #include "engine.h"
 #include "glint_sprites.h"
+#include "glint_text.h"
 #include "mathext.h"
 #include "matrix_stack.h"
 #include "platform2d.h"
+#include "render_text.h"
+#include "render_text_cp1250.h"
 #include "shaders.h"
 #include "sprite2d.h"
 #include "texture.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -193,8 +199,8 @@ TEST_F(Batched2d, SpritesMatchOneRenderSpriteEach)
     std::vector<t_sprite2d *> sprites;
     for (int i = 0; i < 14; ++i) {
         t_texturemap *atlas = i % 5 == 3 ? &other_atlas_ : &atlas_;
-        owned.emplace_back(create_sprite2d_with_texturemap(float(i * 9 - 10), float(140 - i * 7), float(i % 3) * 0.25f,
-                                                           atlas));
+        owned.emplace_back(
+            create_sprite2d_with_texturemap(float(i * 9 - 10), float(140 - i * 7), float(i % 3) * 0.25f, atlas));
         init_sprite_states(owned.back().get(), states.c_str());
         set_sprite_state(owned.back().get(), i % 2, 0, 0);
         owned.back()->sprite_state[i % 2].current_frame = i % 3;
@@ -222,6 +228,178 @@ TEST_F(Batched2d, SpritesMatchOneRenderSpriteEach)
     }
     EXPECT_EQ(primitives_generated([&] { glint_render_sprites(nullptr, 3); }), 0u);
     EXPECT_EQ(primitives_generated([&] { glint_render_sprites(sprites.data(), 0); }), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// First point and point count of every glyph in the glyph buffer: the lit
+// pixels of the glyphs before it, and its own.
+struct GlyphRanges {
+    GLint first[224], count[224];
+    GlyphRanges()
+    {
+        GLint next = 0;
+        for (int glyph = 0; glyph < 224; ++glyph) {
+            count[glyph] = 0;
+            for (int row = 0; row < 16; ++row)
+                count[glyph] += std::popcount(font8x16CP1250[glyph * 16 + row]);
+            first[glyph] = next;
+            next += count[glyph];
+        }
+    }
+};
+
+// A line drawn one point draw per character, the pen in u_pos, as draw_text
+// has always drawn it.
+void draw_text_glyph_by_glyph(float x, float y, const std::string &str, float size, float r, float g, float b,
+                              float alpha)
+{
+    static const GlyphRanges glyphs;
+    const float unit_size = (14.0f / size) * 400.0f;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float width = float(viewport[2]), height = float(viewport[3]);
+    float right = unit_size, top = unit_size;
+    if (viewport[2] > 0 && viewport[2] < viewport[3])
+        top = height * unit_size / width;
+    else if (viewport[3] > 0)
+        right = width * unit_size / height;
+    float projection[16], uploaded[16];
+    get_ortho_matrix(projection, 0, right, 0, top, 0, unit_size);
+    transpose_matrix(uploaded, projection, 4);
+    const bool program_point_size = glIsEnabled(GL_PROGRAM_POINT_SIZE);
+    if (program_point_size)
+        glDisable(GL_PROGRAM_POINT_SIZE);
+    glPointSize(size < 11.9f ? 1.2f : size < 14.0f ? 1.45f : 1.5f);
+    glBindVertexArray(engine_vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, engine_buffers[3]);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(0);
+    const GLuint program = engine_program[1];
+    glUseProgram(program);
+    glUniformMatrix4fv(glGetUniformLocation(program, "u_mvp_matrix"), 1, GL_FALSE, uploaded);
+    glUniform4f(glGetUniformLocation(program, "u_color"), r, g, b, alpha);
+    for (uint32_t i = 0; i < str.size(); ++i) {
+        const unsigned char code = static_cast<unsigned char>(str[i]);
+        if (code <= 32)
+            continue;
+        glUniform2f(glGetUniformLocation(program, "u_pos"), x + float(10 * i), y);
+        glDrawArrays(GL_POINTS, glyphs.first[code - 32], glyphs.count[code - 32]);
+    }
+    glUseProgram(0);
+    glBindVertexArray(0);
+    if (program_point_size)
+        glEnable(GL_PROGRAM_POINT_SIZE);
+}
+
+// Every byte from 1 to 255, in lines of 10.
+std::vector<std::string> every_character_code()
+{
+    std::vector<std::string> lines(1);
+    for (int code = 1; code < 256; ++code) {
+        if (lines.back().size() == 10)
+            lines.emplace_back();
+        lines.back() += char(code);
+    }
+    return lines;
+}
+
+TEST_F(Batched2d, TextMatchesOnePointDrawPerCharacterForEveryCharacterCode)
+{
+    struct Case {
+        int viewport_width, viewport_height;
+        float size, x;
+        bool blend;
+    };
+    // One font pixel per window pixel; two; a portrait viewport with the
+    // small point size; fractional positions, blending.
+    const Case cases[] = {{400, 400, 14, 2.25f, false}, {400, 400, 28, -3.25f, true}, {128, 300, 11, 1.5f, true}};
+    const std::vector<std::string> lines = every_character_code();
+    for (const Case &c : cases) {
+        for (size_t first = 0; first < lines.size(); first += 6) {
+            SCOPED_TRACE(testing::Message() << "size " << c.size << ", lines from " << first);
+            glViewport(0, 0, c.viewport_width, c.viewport_height);
+            if (c.blend) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            }
+            const auto draw_lines = [&](auto draw) {
+                for (size_t line = first; line < lines.size() && line < first + 6; ++line)
+                    draw(c.x, 2.25f + float(line - first) * 19, lines[line], c.size, 1.0f, 0.8f, 0.3f, 0.7f);
+            };
+            const Frame reference = frame([&] { draw_lines(draw_text_glyph_by_glyph); });
+            const Frame batched = frame([&] {
+                draw_lines([](float x, float y, const std::string &str, float size, float r, float g, float b,
+                              float a) { draw_text(x, y, str.c_str(), size, r, g, b, a); });
+            });
+            expect_same_frames(reference, batched);
+            glDisable(GL_BLEND);
+        }
+    }
+}
+
+// Solid text: every lit font pixel is exactly the square of pixel_size
+// window pixels at its place, whatever the viewport (which only clips), and
+// nothing else is drawn.
+TEST_F(Batched2d, SolidTextFillsWholeSquaresOfWindowPixels)
+{
+    const std::string text = "Ag \xa3\xb9|#\x7f";
+    struct Case {
+        int x, y, pixel_size;
+        int viewport[4];
+    };
+    const Case cases[] = {{3, 5, 1, {0, 0, 128, 128}},
+                          {-7, 20, 2, {0, 0, 128, 128}},
+                          {10, 90, 3, {0, 0, 128, 128}},
+                          {1, 2, 2, {20, 10, 64, 100}}};
+    const Rgba colour{255, 51, 153, 255};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y << ", pixel size " << c.pixel_size);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glViewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]);
+        glint_draw_text_px(c.x, c.y, text.c_str(), c.pixel_size, 1.0f, 0.2f, 0.6f, 1.0f);
+        std::vector<Rgba> expected(size_t(kWidth * kHeight), Rgba{0, 0, 0, 255});
+        for (size_t i = 0; i < text.size(); ++i) {
+            const unsigned char code = static_cast<unsigned char>(text[i]);
+            for (int row = 0; code > 32 && row < 16; ++row)
+                for (int column = 0; column < 8; ++column)
+                    for (int dy = 0; dy < c.pixel_size; ++dy)
+                        for (int dx = 0; dx < c.pixel_size; ++dx) {
+                            const int px = c.x + int(i) * 10 * c.pixel_size + column * c.pixel_size + dx;
+                            const int py = c.y + row * c.pixel_size + dy;
+                            const bool lit = font8x16CP1250[(code - 32) * 16 + row] & (0x80 >> column);
+                            const bool shown = px >= c.viewport[0] && px < c.viewport[0] + c.viewport[2] &&
+                                               py >= c.viewport[1] && py < c.viewport[1] + c.viewport[3];
+                            if (lit && shown && px >= 0 && py >= 0 && px < kWidth && py < kHeight)
+                                expected[size_t(py * kWidth + px)] = colour;
+                        }
+        }
+        const std::vector<Rgba> window = read_pixels(kWidth, kHeight);
+        int differing = 0;
+        for (size_t i = 0; i < window.size(); ++i)
+            differing += window[i] != expected[i];
+        EXPECT_EQ(differing, 0) << "pixels that differ";
+    }
+    glViewport(0, 0, kWidth, kHeight);
+    const GlState state = capture_gl_state({});
+    EXPECT_EQ(state.at("program"), std::vector<double>{0});
+    EXPECT_EQ(state.at("vertex array"), std::vector<double>{0});
+    EXPECT_EQ(state.at("array buffer"), std::vector<double>{double(engine_buffers[3])});
+    EXPECT_EQ(state.at("attribute 0")[5], double(engine_buffers[3]));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(Batched2d, SolidTextWidthIsTenFontPixelsPerByteLessTheLastCellsGap)
+{
+    EXPECT_EQ(glint_text_width_px("A", 1), 8);
+    EXPECT_EQ(glint_text_width_px("Ag \xa3", 3), (40 - 2) * 3);
+    EXPECT_EQ(glint_text_width_px("", 2), 0);
+    EXPECT_EQ(glint_text_width_px(nullptr, 2), 0);
+    EXPECT_EQ(glint_text_width_px("abc", 0), 0);
+    EXPECT_EQ(glint_text_width_px("abc", INT32_MAX), INT32_MAX);
+    EXPECT_EQ(primitives_generated([] { glint_draw_text_px(0, 0, "abc", 0, 1, 1, 1, 1); }), 0u);
 }
 
 } // namespace

@@ -1,11 +1,16 @@
-// UTF-8 to code page 1250, and the width of a text and of the viewport in text units.
+// UTF-8 to code page 1250, the width of a text and of the viewport in text units, and solid text in
+// window pixels.
 #include "glint_text.h"
 
 #include "core/gl_ready.hpp"
+#include "mathext.h"
+#include "render_text_cp1250.h"
+#include "text/text_drawing.hpp"
 #include "text/text_layout.hpp"
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -128,4 +133,87 @@ uint8_t glint_text_area(float size, float *width, float *height)
     *width = area.width;
     *height = area.height;
     return 1;
+}
+
+namespace {
+
+constexpr int kGlyphRows = 16;
+constexpr int kFirstCode = 32;
+
+// The window pixels the viewport shows, as a projection of window pixel
+// coordinates (origin at the window's bottom-left corner): z = 0 on the near
+// plane, as draw_text puts its glyphs.
+void window_pixel_projection(float *projection)
+{
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float left = float(viewport[0]), bottom = float(viewport[1]);
+    get_ortho_matrix(projection, left, left + float(viewport[2]), bottom, bottom + float(viewport[3]), 0.0f, 1.0f);
+}
+
+void append_rectangle(std::vector<float> &vertices, float left, float bottom, float right, float top)
+{
+    const float corners[12] = {left, bottom, right, bottom, left, top, left, top, right, bottom, right, top};
+    vertices.insert(vertices.end(), corners, corners + 12);
+}
+
+// The lit pixels of the glyph of `code` with its cell's bottom-left corner
+// at (left, bottom): each row's runs of lit pixels as rectangles `scale`
+// window pixels high.
+void append_solid_glyph(std::vector<float> &vertices, unsigned char code, int64_t left, int64_t bottom, int64_t scale)
+{
+    const uint8_t *rows = font8x16CP1250 + (code - kFirstCode) * kGlyphRows;
+    for (int row = 0; row < kGlyphRows; ++row) {
+        for (int column = 0; column < 8;) {
+            if (!(rows[row] & (0x80 >> column))) {
+                ++column;
+                continue;
+            }
+            const int run_start = column;
+            while (column < 8 && (rows[row] & (0x80 >> column)))
+                ++column;
+            append_rectangle(vertices, float(left + run_start * scale), float(bottom + row * scale),
+                             float(left + column * scale), float(bottom + (row + 1) * scale));
+        }
+    }
+}
+
+// A line is drawn in draws of at most this many bytes, which bounds the
+// scratch whatever its length.
+constexpr size_t kBytesPerDraw = 1024;
+
+} // namespace
+
+void glint_draw_text_px(int32_t x, int32_t y, const char *str, int32_t pixel_size, float r, float g, float b,
+                        float alpha)
+{
+    if (!str || !*str || pixel_size < 1 || !glint::gl_ready(__func__))
+        return;
+    float projection[16];
+    window_pixel_projection(projection);
+    glint::begin_line(projection, r, g, b, alpha);
+    glint::set_line_pen(0.0f, 0.0f);
+    std::vector<float> &vertices = glint::line_vertex_scratch();
+    const int64_t advance = int64_t(glint::kTextPenAdvance) * pixel_size;
+    const size_t length = strlen(str);
+    for (size_t start = 0; start < length; start += kBytesPerDraw) {
+        vertices.clear();
+        for (size_t i = start; i < length && i < start + kBytesPerDraw; ++i) {
+            const unsigned char code = static_cast<unsigned char>(str[i]);
+            if (code > kFirstCode)
+                append_solid_glyph(vertices, code, x + int64_t(i) * advance, y, pixel_size);
+        }
+        glint::draw_line_vertices(GL_TRIANGLES);
+    }
+    glint::end_line();
+}
+
+int32_t glint_text_width_px(const char *str, int32_t pixel_size)
+{
+    if (!str || !*str || pixel_size < 1)
+        return 0;
+    const int64_t cells = int64_t(strnlen(str, size_t(INT32_MAX)));
+    const int64_t width =
+        ((cells - 1) * int64_t(glint::kTextPenAdvance) + int64_t(glint::kTextCellWidth)) * int64_t(pixel_size);
+    return width > INT32_MAX ? INT32_MAX : int32_t(width);
 }

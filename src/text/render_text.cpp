@@ -1,4 +1,5 @@
-// draw_text: the glyph points, their program, and the projection that places them.
+// draw_text: the glyph points, their program, the projection that places them, and the lines drawn
+// from them.
 #include "render_text.h"
 
 #include "core/gl_ready.hpp"
@@ -7,6 +8,7 @@
 #include "mathext.h"
 #include "render_text_cp1250.h"
 #include "shaders.h"
+#include "text/text_drawing.hpp"
 #include "text/text_layout.hpp"
 
 #include <GL/glew.h>
@@ -46,6 +48,34 @@ constexpr int kLastPointStart = 8909;
 // Per glyph: index of its first point in the glyph buffer, and its point count.
 int32_t text_positions[kGlyphCount];
 int32_t text_sizes[kGlyphCount];
+// The glyph buffer's points, kept to lay a line's points out on the CPU.
+std::vector<float> glyph_points;
+
+// A line goes out in draws of at most this many bytes, which bounds the
+// scratch whatever the line's length.
+constexpr size_t kBytesPerDraw = 1024;
+
+// The text program's uniform locations, looked up once per program; program
+// 0 when nothing is cached.
+struct TextLocations {
+    GLuint program = 0;
+    GLint mvp = -1, color = -1, pen = -1;
+};
+TextLocations cached_locations;
+
+const TextLocations &text_locations()
+{
+    if (cached_locations.program == 0 || cached_locations.program != engine_program[1])
+        cached_locations = {engine_program[1], glGetUniformLocation(engine_program[1], "u_mvp_matrix"),
+                            glGetUniformLocation(engine_program[1], "u_color"),
+                            glGetUniformLocation(engine_program[1], "u_pos")};
+    return cached_locations;
+}
+
+// The points (or triangles) of the line being drawn, in a buffer of its own
+// so that the glyph buffer keeps the glyphs; made at the first draw.
+GLuint line_buffer = 0;
+std::vector<float> line_vertices;
 
 GLuint &text_program() { return engine_program[1]; }
 
@@ -89,6 +119,7 @@ void upload_glyph_points()
     glBindBuffer(GL_ARRAY_BUFFER, engine_buffers[3]);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(written) * GLsizeiptr(sizeof(float)), points.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
+    glyph_points.assign(points.begin(), points.begin() + written);
 }
 
 // Orthographic projection whose shorter viewport side spans `unit_size`
@@ -108,34 +139,49 @@ float point_size_for(float size)
     return 1.5f;
 }
 
-void bind_glyph_points_and_program()
-{
-    glBindVertexArray(engine_vertex_array);
-    glBindBuffer(GL_ARRAY_BUFFER, engine_buffers[3]);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glEnableVertexAttribArray(0);
-    glUseProgram(text_program());
-}
-
 void set_projection_and_color(const float *projection, float r, float g, float b, float alpha)
 {
     float uploaded[16];
     transpose_matrix(uploaded, projection, 4);
-    glUniformMatrix4fv(glGetUniformLocation(text_program(), "u_mvp_matrix"), 1, GL_FALSE, uploaded);
-    glUniform4f(glGetUniformLocation(text_program(), "u_color"), r, g, b, alpha);
+    glUniformMatrix4fv(text_locations().mvp, 1, GL_FALSE, uploaded);
+    glUniform4f(text_locations().color, r, g, b, alpha);
 }
+
+// Appends the points of the glyph of `code` at the pen: the sums that the
+// program forms from a glyph point and u_pos, formed here instead.
+void append_glyph_points(unsigned char code, float pen_x, float pen_y)
+{
+    const float *point = glyph_points.data() + 2 * text_positions[code - kFirstCode];
+    for (int32_t i = 0; i < text_sizes[code - kFirstCode]; ++i, point += 2) {
+        line_vertices.push_back(point[0] + pen_x);
+        line_vertices.push_back(point[1] + pen_y);
+    }
+}
+
+// The pen of the byte at `index` when it draws a glyph: the advance is a
+// 32-bit integer product, as it has always been.
+float pen_x_of(float x, uint32_t index) { return x + float(glint::kTextPenAdvance * index); }
 
 void draw_glyphs(float x, float y, const char *str)
 {
-    const GLint pen = glGetUniformLocation(text_program(), "u_pos");
     const size_t length = strlen(str);
-    for (uint32_t i = 0; i < length; ++i) {
-        const unsigned char code = static_cast<unsigned char>(str[i]);
-        if (code <= kFirstCode)
-            continue;
-        glUniform2f(pen, x + float(glint::kTextPenAdvance * i), y);
-        glDrawArrays(GL_POINTS, text_positions[code - kFirstCode], text_sizes[code - kFirstCode]);
+    bool drawn = false;
+    uint32_t last_drawn = 0;
+    for (size_t start = 0; start < length; start += kBytesPerDraw) {
+        line_vertices.clear();
+        for (size_t i = start; i < length && i < start + kBytesPerDraw; ++i) {
+            const unsigned char code = static_cast<unsigned char>(str[i]);
+            if (code <= kFirstCode)
+                continue;
+            append_glyph_points(code, pen_x_of(x, uint32_t(i)), y);
+            drawn = true;
+            last_drawn = uint32_t(i);
+        }
+        glint::draw_line_vertices(GL_POINTS);
     }
+    // u_pos as the per-character draws left it: the last glyph's pen.
+    if (drawn)
+        glint::set_line_pen(pen_x_of(x, last_drawn), y);
 }
 
 void release_shader(uint32_t &shader)
@@ -152,6 +198,39 @@ void detach_from_text_program(uint32_t shader)
 }
 
 } // namespace
+
+std::vector<float> &glint::line_vertex_scratch() { return line_vertices; }
+
+void glint::begin_line(const float *projection, float r, float g, float b, float alpha)
+{
+    if (line_buffer == 0)
+        glGenBuffers(1, &line_buffer);
+    glBindVertexArray(engine_vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, line_buffer);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glEnableVertexAttribArray(0);
+    glUseProgram(text_program());
+    set_projection_and_color(projection, r, g, b, alpha);
+}
+
+void glint::draw_line_vertices(GLenum mode)
+{
+    if (line_vertices.empty())
+        return;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(line_vertices.size() * sizeof(float)), line_vertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(mode, 0, GLsizei(line_vertices.size() / 2));
+}
+
+void glint::end_line()
+{
+    glBindBuffer(GL_ARRAY_BUFFER, engine_buffers[3]);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glUseProgram(0);
+    glBindVertexArray(0);
+}
+
+void glint::set_line_pen(float x, float y) { glUniform2f(text_locations().pen, x, y); }
 
 glint::TextArea glint::text_area(float unit_size)
 {
@@ -170,6 +249,7 @@ uint8_t init_draw_text(void)
 {
     if (!glint::gl_ready(__func__))
         return 0;
+    cached_locations.program = 0;
     text_program() = glCreateProgram();
     if (text_program() == 0) {
         glint::log_text(GLINT_LOG_STDERR, "Obiekt programu nie jest zainicjalizowany\n");
@@ -198,18 +278,20 @@ void draw_text(float x, float y, const char *str, float size, float r, float g, 
         glDisable(GL_PROGRAM_POINT_SIZE);
     glPointSize(point_size_for(size));
 
-    bind_glyph_points_and_program();
-    set_projection_and_color(projection, r, g, b, alpha);
+    glint::begin_line(projection, r, g, b, alpha);
+    glint::set_line_pen(0.0f, 0.0f);
     draw_glyphs(x, y, str);
-
-    glUseProgram(0);
-    glBindVertexArray(0);
+    glint::end_line();
     if (program_point_size)
         glEnable(GL_PROGRAM_POINT_SIZE);
 }
 
 void cleanup_draw_text(void)
 {
+    cached_locations.program = 0;
+    if (line_buffer != 0)
+        glDeleteBuffers(1, &line_buffer);
+    line_buffer = 0;
     detach_from_text_program(text_fragment_shader);
     detach_from_text_program(text_vertex_shader);
     release_shader(text_fragment_shader);

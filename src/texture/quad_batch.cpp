@@ -23,7 +23,10 @@ constexpr int kStripOrder[kTriangleVertices] = {0, 1, 2, 2, 1, 3};
 // touch.
 constexpr float kOutsideMargin = 1e-4f;
 
-bool beyond(float coordinate, float w) { return coordinate - w > kOutsideMargin * (std::fabs(coordinate) + std::fabs(w)); }
+bool beyond(float coordinate, float w)
+{
+    return coordinate - w > kOutsideMargin * (std::fabs(coordinate) + std::fabs(w));
+}
 
 } // namespace
 

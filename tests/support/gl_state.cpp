@@ -21,9 +21,9 @@ void capture_attributes(GlState &state)
 {
     for (GLuint index = 0; index < 4; ++index) {
         std::vector<double> &values = state["attribute " + std::to_string(index)];
-        for (GLenum name : {GL_VERTEX_ATTRIB_ARRAY_ENABLED, GL_VERTEX_ATTRIB_ARRAY_SIZE, GL_VERTEX_ATTRIB_ARRAY_STRIDE,
-                            GL_VERTEX_ATTRIB_ARRAY_TYPE, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED,
-                            GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING}) {
+        for (GLenum name :
+             {GL_VERTEX_ATTRIB_ARRAY_ENABLED, GL_VERTEX_ATTRIB_ARRAY_SIZE, GL_VERTEX_ATTRIB_ARRAY_STRIDE,
+              GL_VERTEX_ATTRIB_ARRAY_TYPE, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING}) {
             GLint value = 0;
             glGetVertexAttribiv(index, name, &value);
             values.push_back(value);
@@ -85,10 +85,14 @@ void capture_textures(GlState &state, const std::vector<GLuint> &textures)
 GlState capture_gl_state(const std::vector<GLuint> &textures)
 {
     GlState state;
-    for (auto [name, label] : {std::pair{GL_CURRENT_PROGRAM, "program"}, {GL_VERTEX_ARRAY_BINDING, "vertex array"},
-                               {GL_ARRAY_BUFFER_BINDING, "array buffer"}, {GL_TEXTURE_BINDING_2D, "texture 2D"},
-                               {GL_ACTIVE_TEXTURE, "active texture"}, {GL_BLEND, "blend"},
-                               {GL_DEPTH_TEST, "depth test"}, {GL_PROGRAM_POINT_SIZE, "program point size"}})
+    for (auto [name, label] : {std::pair{GL_CURRENT_PROGRAM, "program"},
+                               {GL_VERTEX_ARRAY_BINDING, "vertex array"},
+                               {GL_ARRAY_BUFFER_BINDING, "array buffer"},
+                               {GL_TEXTURE_BINDING_2D, "texture 2D"},
+                               {GL_ACTIVE_TEXTURE, "active texture"},
+                               {GL_BLEND, "blend"},
+                               {GL_DEPTH_TEST, "depth test"},
+                               {GL_PROGRAM_POINT_SIZE, "program point size"}})
         state[label] = integers(name);
     GLfloat point_size = 0;
     glGetFloatv(GL_POINT_SIZE, &point_size);
