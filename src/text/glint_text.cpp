@@ -1,5 +1,4 @@
-// UTF-8 to code page 1250, the width of a text and of the viewport in text units, and solid text in
-// window pixels.
+// UTF-8 to code page 1250, text widths, the viewport in text units, and solid text in window pixels.
 #include "glint_text.h"
 
 #include "core/gl_ready.hpp"

@@ -1,5 +1,4 @@
-// draw_text: the glyph points, their program, the projection that places them, and the lines drawn
-// from them.
+// draw_text: the glyph points, their program, and the lines drawn from them in one call.
 #include "render_text.h"
 
 #include "core/gl_ready.hpp"

@@ -1,3 +1,4 @@
+// Test support: the OpenGL state the drawers leave behind, captured and scrambled.
 #include "gl_state.h"
 
 #include "engine.h"
