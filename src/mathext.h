@@ -255,10 +255,12 @@ GLINT_API int8_t is_point_inside_polygon2(const point2 *polygon_vertices, int32_
  * (By - Ay) * ((Cx - Ax) / (Bx - Ax)) + Ay. Extrapolates outside [Ax, Bx];
  * Bx = Ax gives an infinity or a NaN. */
 GLINT_API float get_interpolated_value(float Ax, float Ay, float Bx, float By, float Cx);
-/* The unit normal (p1 - p2) x (p1 - p3), normalised with vector3_normalize:
- * it points towards a viewer who sees p1, p2, p3 counter-clockwise. A
- * degenerate triangle (collinear or coincident corners) gives (0, 0, 0). The
- * result may be one of the corners. */
+/* The unit normal (p1 - p2) x (p1 - p3): it points towards a viewer who sees
+ * p1, p2, p3 counter-clockwise. Formed in double precision and scaled to
+ * length 1 whatever the triangle's size (vector3_normalize's tolerance would
+ * give a triangle with 5 mm legs no normal), so only a degenerate triangle
+ * (collinear or coincident corners) gives (0, 0, 0). The result may be one
+ * of the corners. */
 GLINT_API void get_normal(const point3 *p1, const point3 *p2, const point3 *p3, vector3 *result);
 /* get_normal on float arrays. */
 GLINT_API void get_normal_fv(const float *p1, const float *p2, const float *p3, float *result);

@@ -85,6 +85,31 @@ TEST(MathextQueries, FaceNormalPointsTowardsTheCounterClockwiseViewer)
     }
 }
 
+// Legs of 5 mm have a cross product shorter than the vector tolerance; the
+// face normal is a unit vector all the same, from micrometres to megametres,
+// and zero only for corners in one line.
+TEST(MathextQueries, FaceNormalIsAUnitVectorAtAnyScale)
+{
+    for (float s : {1e-6f, 1e-4f, 5e-3f, 1.0f, 1e3f, 1e6f}) {
+        SCOPED_TRACE(s);
+        const float p1[3] = {s, -2 * s, 3 * s};
+        const float p2[3] = {p1[0] + 0.6f * s, p1[1] + 0.8f * s, p1[2]};
+        const float p3[3] = {p1[0], p1[1], p1[2] + s};
+        float normal[3];
+        get_normal_fv(p1, p2, p3, normal);
+        EXPECT_NEAR(normal[0], 0.8f, 1e-5f);
+        EXPECT_NEAR(normal[1], -0.6f, 1e-5f);
+        EXPECT_NEAR(normal[2], 0.0f, 1e-5f);
+        EXPECT_NEAR(std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]), 1.0f, 1e-6f);
+
+        const float twice[3] = {2 * p1[0], 2 * p1[1], 2 * p1[2]}, four_times[3] = {4 * p1[0], 4 * p1[1], 4 * p1[2]};
+        get_normal_fv(p1, twice, four_times, normal);
+        EXPECT_THAT(normal, ElementsAre(0, 0, 0)) << "collinear";
+        get_normal_fv(p1, p1, p3, normal);
+        EXPECT_THAT(normal, ElementsAre(0, 0, 0)) << "coincident";
+    }
+}
+
 TEST(MathextQueries, FaceNormalMayOverwriteACorner)
 {
     float p1[3] = {0, 0, 0};

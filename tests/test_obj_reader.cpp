@@ -322,7 +322,43 @@ TEST_F(ObjReaderTest, MapLinesTakeOptionsAndFileNamesWithSpaces)
 
 // Every map is loaded trilinear, clamped and mipmapped; its rows are flipped
 // exactly when the path contains ".png" (the same PNG named ".jpg" is not).
-TEST_F(ObjReaderTest, MapsAreLoadedMipmappedClampedAndFlippedForPngPaths)
+// A height field of 15 cm in 2 mm steps (the size of a scanned figurine): its
+// faces' cross products are far shorter than the vector tolerance, yet every
+// vertex gets a unit normal, from the reader's smoothing group and from
+// object3d_calculate_normals alike.
+TEST_F(ObjReaderTest, TinyModelsGetUnitVertexNormals)
+{
+    constexpr int kSide = 76;
+    std::string text = "s 1\n";
+    for (int j = 0; j < kSide; ++j)
+        for (int i = 0; i < kSide; ++i)
+            text += "v " + std::to_string(0.002 * i) + " " + std::to_string(0.002 * j) + " " +
+                    std::to_string(0.004 * std::sin(0.2 * i) * std::cos(0.15 * j)) + "\n";
+    for (int j = 0; j + 1 < kSide; ++j)
+        for (int i = 0; i + 1 < kSide; ++i) {
+            const int a = j * kSide + i + 1, b = a + 1, c = a + kSide, d = c + 1;
+            text += "f " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(d) + "\n";
+            text += "f " + std::to_string(a) + " " + std::to_string(d) + " " + std::to_string(c) + "\n";
+        }
+    ASSERT_NE(load(text), nullptr);
+    for (const char *way : {"read", "calculated"}) {
+        SCOPED_TRACE(way);
+        if (std::string(way) == "calculated") {
+            object3d_calculate_normals(object_);
+            object3d_proc(object_);
+        }
+        ASSERT_EQ(object_->vertices.items_count, uint64_t(kSide * kSide));
+        for (uint64_t v = 0; v < object_->vertices.items_count; ++v) {
+            const float *n = object3d_vertices(object_)[v].normal_vector;
+            ASSERT_NEAR(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1.0f, 1e-4f) << "vertex " << v;
+            ASSERT_GT(n[2], 0.5f) << "vertex " << v << " faces up";
+        }
+    }
+}
+
+// Texture coordinates count from the image's bottom row, so every map goes up
+// bottom row first, whatever its format or name.
+TEST_F(ObjReaderTest, MapsAreLoadedMipmappedClampedAndBottomRowFirst)
 {
     const glint_test::Image image = glint_test::Image::pattern(4, 8, 4);
     glint_test::save_png(image, dir_.file("rows.png"));

@@ -39,16 +39,17 @@ struct Processing : ::testing::Test {
         object3d_get_vert_tangent(object, vertex, t);
         return {t[0], t[1], t[2]};
     }
-    // The unit right triangle in the plane z = 0, u along x and v along y.
-    int32_t add_textured_triangle()
+    // The right triangle of legs `size` in the plane z = 0, u along x and v
+    // along y, spanning `uv_size` of the texture.
+    int32_t add_textured_triangle(float size = 1, float uv_size = 1)
     {
         int32_t s = add_surface(object, 0);
         add_vertex_at(object, 0, 0, 0);
-        add_vertex_at(object, 1, 0, 0);
-        add_vertex_at(object, 0, 1, 0);
+        add_vertex_at(object, size, 0, 0);
+        add_vertex_at(object, 0, size, 0);
         set_uv(0, 0, 0);
-        set_uv(1, 1, 0);
-        set_uv(2, 0, 1);
+        set_uv(1, uv_size, 0);
+        set_uv(2, 0, uv_size);
         add_triangle(object, s, 0, 1, 2);
         return s;
     }
@@ -78,6 +79,18 @@ using Vec = std::vector<float>;
 TEST_F(Processing, TangentFollowsTheVCoordinateMadePerpendicularToTheNormal)
 {
     add_textured_triangle();
+    for (int32_t v = 0; v < 3; v++)
+        set_normal(v, 0, 0, 1);
+    object3d_proc(object);
+    for (int32_t v = 0; v < 3; v++)
+        EXPECT_EQ(tangent(v), (Vec{1, 0, 0})) << "vertex " << v;
+}
+
+// 2 mm of the model over a hundredth of its map: the triangle's tangent
+// direction is far shorter than the vector tolerance, and still a direction.
+TEST_F(Processing, TinyTrianglesGetTheirTangent)
+{
+    add_textured_triangle(2e-3f, 1e-2f);
     for (int32_t v = 0; v < 3; v++)
         set_normal(v, 0, 0, 1);
     object3d_proc(object);

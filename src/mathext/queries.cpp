@@ -1,6 +1,7 @@
 // Small geometric queries: point in convex polygon, linear interpolation, face
 // normals and the ray-triangle pick test.
 #include "mathext.h"
+#include "mathext/unit_length.hpp"
 
 #include <cmath>
 
@@ -69,13 +70,19 @@ float get_interpolated_value(float Ax, float Ay, float Bx, float By, float Cx)
     return (By - Ay) * t + Ay;
 }
 
+// In double precision, where the products of float differences are exact, so
+// that only corners in one line give a zero cross product, and normalised
+// without the vector tolerance, so that a triangle of millimetres gets a unit
+// normal as one of metres does.
 void get_normal_fv(const float *p1, const float *p2, const float *p3, float *result)
 {
-    float a[3], b[3];
-    vector3_sub_fv(p1, p2, a);
-    vector3_sub_fv(p1, p3, b);
-    vector3_vector_product_fv(a, b, result);
-    vector3_normalize_fv(result);
+    double a[3], b[3];
+    for (int i = 0; i < 3; ++i) {
+        a[i] = double(p1[i]) - double(p2[i]);
+        b[i] = double(p1[i]) - double(p3[i]);
+    }
+    const double cross[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    glint::scale_to_unit_length(cross, result);
 }
 
 void get_normal(const point3 *p1, const point3 *p2, const point3 *p3, vector3 *result)

@@ -4,6 +4,7 @@
 // is laid out exactly like float[3], so both families share one set of
 // formulas.
 #include "mathext.h"
+#include "mathext/unit_length.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -49,6 +50,19 @@ void vector3_normalize_fv(float *v)
         v[i] /= length;
     for (int i = 0; i < 3; ++i)
         v[i] = flushed_to_zero(v[i]);
+}
+
+void glint::scale_to_unit_length(const double v[3], float out[3])
+{
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int i = 0; i < 3; ++i)
+        out[i] = length > 0 ? static_cast<float>(v[i] / length) : 0.0f;
+}
+
+void glint::scale_to_unit_length(float v[3])
+{
+    const double wide[3] = {v[0], v[1], v[2]};
+    scale_to_unit_length(wide, v);
 }
 
 void vector3_reverse_fv(const float *v_in, float *v_out)

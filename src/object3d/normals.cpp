@@ -1,6 +1,7 @@
 // Preparing an object for drawing: vertex normals, clean-up of empty
 // surfaces and unused materials, tangents, and the opaque-first surface order.
 #include "mathext.h"
+#include "mathext/unit_length.hpp"
 #include "object3d/object3d.hpp"
 
 #include <cmath>
@@ -32,7 +33,8 @@ void add_to_corners(const t_object3d_polygon &polygon, t_object3d_vertex *vertic
 }
 
 // The tangent direction of one triangle: along the positions, the direction
-// in which the v texture coordinate grows, normalised.
+// in which the v texture coordinate grows, scaled to unit length at any
+// scale (a model of millimetres has tangents as one of metres does).
 void triangle_tangent(const t_object3d_polygon &polygon, const t_object3d_vertex *vertices, float u[3])
 {
     const t_object3d_vertex &a = vertices[polygon.vertex_indices[0]];
@@ -45,7 +47,7 @@ void triangle_tangent(const t_object3d_polygon &polygon, const t_object3d_vertex
     float d2 = c.texture_coords[1] - a.texture_coords[1];
     for (int k = 0; k < 3; k++)
         u[k] = d2 * e1[k] - d1 * e2[k];
-    vector3_normalize_fv(u);
+    glint::scale_to_unit_length(u);
 }
 
 // The diffuse alpha of the surface's material; NaN (never exchanged) for a
