@@ -55,9 +55,9 @@ int main(int argc, char **argv)
     if (!example_host_start(&host, argc, argv, "glint: textured shapes and alpha keying", WIDTH, HEIGHT))
         return example_host_status(&host);
     t_texture *star =
-        load_texture_from_file(EXAMPLE_ASSETS "/star.tga", GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT, 0, 0);
+        load_texture_from_file(EXAMPLE_ASSETS "/star.tga", GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT, 0, 1);
     t_texture *checker =
-        load_texture_from_file(EXAMPLE_ASSETS "/checker.tga", GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT, 0, 0);
+        load_texture_from_file(EXAMPLE_ASSETS "/checker.tga", GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT, 0, 1);
     if (!star || !star->texture || !checker || !checker->texture) {
         fprintf(stderr, "alpha_keying: the images did not load\n");
         free_texture(star);

@@ -65,7 +65,7 @@ int main(int argc, char **argv)
     if (!example_host_start(&host, argc, argv, "glint: the camera", WIDTH, HEIGHT))
         return example_host_status(&host);
     t_texture *checker = load_texture_from_file(EXAMPLE_ASSETS "/checker.tga", GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR,
-                                                GL_REPEAT, GL_REPEAT, 1, 0);
+                                                GL_REPEAT, GL_REPEAT, 1, 1);
     t_texturemap *atlas = example_load_atlas();
     if (!checker || !checker->texture || !atlas) {
         free_texture(checker);

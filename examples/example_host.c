@@ -82,7 +82,7 @@ int example_host_status(const example_host *host) { return host->status; }
 t_texturemap *example_load_atlas(void)
 {
     t_texturemap *atlas = load_texturemap_from_file(EXAMPLE_ASSETS "/atlas.tga", 32, 32, GL_NEAREST, GL_NEAREST,
-                                                    GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, 0);
+                                                    GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, 1);
     if (!atlas)
         fprintf(stderr, "could not load %s\n", EXAMPLE_ASSETS "/atlas.tga");
     return atlas;

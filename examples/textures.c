@@ -5,8 +5,10 @@
  * else through SDL2_image, which wants power-of-two sizes). An atlas is one
  * texture cut into a grid of equal cells: load_texturemap_from_file counts
  * the whole cells, and a cell is drawn by giving its texture coordinates.
- * Both are drawn with render_texture_on_shape, through projection_matrix and
- * modelview_matrix. */
+ * The last argument, flip_vertical, puts the image's bottom row at texture
+ * coordinate t = 0, as these shapes count (0 puts the top row there, as
+ * sprite and tile frames count), whatever the file format. Both are drawn with render_texture_on_shape, through
+ * projection_matrix and modelview_matrix. */
 #include "example_host.h"
 #include <glint/glint.h>
 
@@ -32,10 +34,10 @@ int main(int argc, char **argv)
     if (!example_host_start(&host, argc, argv, "glint: textures and atlases", WIDTH, HEIGHT))
         return example_host_status(&host);
     t_texture *checker =
-        load_texture_from_file(EXAMPLE_ASSETS "/checker.tga", GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT, 0, 0);
+        load_texture_from_file(EXAMPLE_ASSETS "/checker.tga", GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT, 0, 1);
     /* 32 x 32 pixel cells: the 128 x 64 image holds 4 columns and 2 rows. */
     t_texturemap *atlas = load_texturemap_from_file(EXAMPLE_ASSETS "/atlas.tga", 32, 32, GL_NEAREST, GL_NEAREST,
-                                                    GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, 0);
+                                                    GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, 1);
     if (!checker || !checker->texture || !atlas) {
         fprintf(stderr, "textures: the images did not load\n");
         free_texture(checker);

@@ -30,7 +30,7 @@ typedef struct
     uint16_t image_width;      /* pixels */
     uint16_t image_height;     /* pixels */
     uint8_t image_depth;       /* bits per pixel */
-    uint8_t image_descriptor;  /* not used: origin and alpha bits are ignored */
+    uint8_t image_descriptor;  /* bit 5: top row first (the texture loader reads it) */
 } t_tga_head;
 
 /* Reads the pixels of the uncompressed true-colour TGA file `filename`.

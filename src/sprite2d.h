@@ -71,8 +71,11 @@ typedef struct t_sprite2d {
 /* A new sprite at (x, y, z), all other fields 0 (state 0 current, no
  * frames). With a file name the sprite loads and owns its atlas: the whole
  * image as one cell, GL_LINEAR filters, GL_CLAMP_TO_EDGE wraps, no mipmaps,
- * flipped vertically exactly when the name contains ".png" (case-sensitive,
- * anywhere in the name). With a null name the sprite has no atlas. Returns
+ * not flipped (`flip_vertical` 0): its rows go up top row first in every
+ * image format, so frames are named in image pixels from the image's
+ * top-left corner and drawn upright. An atlas of the caller's, for sprites
+ * and tiles alike, is loaded with `flip_vertical` 0 for the same reason.
+ * With a null name the sprite has no atlas. Returns
  * null when there is no memory or the atlas does not load (the atlas
  * loader's message says why). */
 GLINT_API t_sprite2d *create_sprite2d(float x, float y, float z, const char *filename_texturemap);

@@ -14,6 +14,16 @@
  * decoded bytes are uploaded as they lie in memory: red, green, blue (, alpha)
  * for SDL2_image images, blue, green, red (, alpha) for TGA files.
  *
+ * Row order: an image gives the same texture whatever its file format.
+ * Without `flip_vertical` the rows go up top row first (texture coordinate
+ * t = 0 is the image's top row, as sprite and tile frames count pixels from
+ * the top); with it, bottom row first (t = 0 is the bottom row, as OBJ
+ * texture coordinates and textured shapes count). SDL2_image surfaces are
+ * top row first and are reversed for `flip_vertical`; a TGA file says which
+ * row it stores first (bit 5 of its image descriptor, set for top first, the
+ * bottom row first being the format's default) and its rows are reversed
+ * whenever that order is not the one asked for.
+ *
  * Filters and wrap modes are OpenGL enumerants handed to glTexParameteri
  * unchanged (GL_LINEAR 0x2601, GL_LINEAR_MIPMAP_LINEAR 0x2703, GL_REPEAT
  * 0x2901, GL_CLAMP_TO_EDGE 0x812F, ...). `with_mipmap` and `flip_vertical`
@@ -76,7 +86,7 @@ typedef int32_t (*t_process_image_callback)(struct SDL_Surface *surface);
  * power-of-two and bytes-per-pixel tests; `flip_vertical` reverses the rows
  * before the upload. The rows are read the surface's pitch apart, whatever
  * padding they have. The unpack alignment is left at 4.
- * TGA path: `flip_vertical` and `process_image` are not used; images of a
+ * TGA path: `process_image` is not used; images of a
  * depth other than 24 or 32 bits, of width or height 0 or above
  * GL_MAX_TEXTURE_SIZE, and files shorter than their header claims are
  * refused. The unpack alignment is set to 1 for

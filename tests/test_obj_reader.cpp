@@ -367,7 +367,6 @@ TEST_F(ObjReaderTest, MapsAreLoadedMipmappedClampedAndBottomRowFirst)
          "newmtl m\nmap_Kd rows.png\nmap_Ka rows.jpg\n");
     for (int p : {OBJ_KD, OBJ_KA}) {
         SCOPED_TRACE(p);
-        const bool flipped = p == OBJ_KD;
         glBindTexture(GL_TEXTURE_2D, object3d_get_material_map(object_, 0, p));
         GLint value = 0;
         for (auto [name, expected] : {std::pair<GLenum, GLint>{GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR},
@@ -381,7 +380,7 @@ TEST_F(ObjReaderTest, MapsAreLoadedMipmappedClampedAndBottomRowFirst)
         EXPECT_EQ(value, 1);
         const std::vector<uint8_t> texels = glint_test::read_texture_rgba(GL_TEXTURE_2D);
         for (int y = 0; y < image.height; ++y) {
-            const uint8_t *row = image.pixel(0, flipped ? image.height - 1 - y : y);
+            const uint8_t *row = image.pixel(0, image.height - 1 - y);
             EXPECT_TRUE(std::equal(row, row + 4 * image.width, texels.begin() + 4 * image.width * y)) << y;
         }
     }

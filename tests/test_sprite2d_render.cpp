@@ -34,22 +34,24 @@ protected:
     TempDir dir_;
 };
 
-TEST_F(Sprite2dRender, PngAtlasIsLoadedFlippedAndOwnedOtherNamesAsTheyAre)
+// Frames are named from the image's top-left, so the atlas goes up top row
+// first whatever the name says.
+TEST_F(Sprite2dRender, AtlasIsLoadedTopRowFirstAndOwnedWhateverItsName)
 {
     const Image image = Image::pattern(32, 16, 4);
-    Sprite flipped(create_sprite2d(1, 2, 3, save_png(image, dir_.file("hero.png.bin")).c_str()));
-    Sprite upright(create_sprite2d(1, 2, 3, save_png(image, dir_.file("hero.PNG")).c_str()));
-    ASSERT_TRUE(flipped && upright);
-    EXPECT_EQ(flipped->free_texturemap, 1);
-    EXPECT_EQ(flipped->texturemap->texture.original_width, 32u);
-    EXPECT_EQ(flipped->texturemap->cols, 1u);
-    EXPECT_EQ(flipped->texturemap->rows, 1u);
-    const auto flipped_texels = atlas_texels(*flipped);
-    const auto upright_texels = atlas_texels(*upright);
-    for (int row : {0, 5, 15}) {
-        const uint8_t *p = image.pixel(3, row);
-        EXPECT_EQ(texel(upright_texels, 32, 3, row), (Rgba{p[0], p[1], p[2], p[3]})) << row;
-        EXPECT_EQ(texel(flipped_texels, 32, 3, 15 - row), (Rgba{p[0], p[1], p[2], p[3]})) << row;
+    Sprite png(create_sprite2d(1, 2, 3, save_png(image, dir_.file("hero.png")).c_str()));
+    Sprite other(create_sprite2d(1, 2, 3, save_png(image, dir_.file("hero.PNG")).c_str()));
+    ASSERT_TRUE(png && other);
+    EXPECT_EQ(png->free_texturemap, 1);
+    EXPECT_EQ(png->texturemap->texture.original_width, 32u);
+    EXPECT_EQ(png->texturemap->cols, 1u);
+    EXPECT_EQ(png->texturemap->rows, 1u);
+    for (const Sprite *sprite : {&png, &other}) {
+        const auto texels = atlas_texels(**sprite);
+        for (int row : {0, 5, 15}) {
+            const uint8_t *p = image.pixel(3, row);
+            EXPECT_EQ(texel(texels, 32, 3, row), (Rgba{p[0], p[1], p[2], p[3]})) << row;
+        }
     }
     EXPECT_EQ(create_sprite2d(0, 0, 0, dir_.file("missing.png").c_str()), nullptr);
 }

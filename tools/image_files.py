@@ -10,8 +10,8 @@ PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 def tga_bytes(width, height, rows, top_first):
     """An uncompressed 32-bit TGA file. rows: in file order, each a
     bytes-like of width * 4 values red, green, blue, alpha. top_first sets the
-    header's top-left origin bit; glint's reader ignores it and uploads the
-    rows in file order, so the file's first row is texture coordinate t = 0."""
+    header's top-left origin bit, which glint reads: either order gives the
+    same texture."""
     descriptor = 8 | (0x20 if top_first else 0)
     header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, descriptor)
     body = bytearray()

@@ -2,11 +2,12 @@
 """Makes the images and models of examples/assets/.
 
 Every picture is made here from code, so the examples need nothing from
-elsewhere. glint uploads TGA rows in file order, so the file's first row is
-texture coordinate t = 0. Pictures for textured shapes are written bottom
-row first (the format's default origin: t = 0 at the bottom). Sprite sheets
-and tile sets are written top row first, because sprites and tiles put the
-texture's first row at the top of their quads.
+elsewhere. glint reads the TGA origin bit, so either row order gives the
+same texture; both are used here. Pictures for textured shapes are written
+bottom row first (the format's default origin) and loaded with
+flip_vertical, which puts the bottom row at t = 0. Sprite sheets and tile
+sets are written top row first and loaded without it, because sprites and
+tiles name frames in pixels from the image's top-left corner.
 
 The models are OBJ files: house.obj (three materials, one with a texture
 map, in house.mtl) and soup.obj (a sphere whose triangles each repeat their

@@ -157,9 +157,11 @@ t_sprite2d *create_sprite2d(float x, float y, float z, const char *filename_text
     t_sprite2d *sprite = new_sprite(x, y, z);
     if (!sprite || !filename_texturemap)
         return sprite;
-    const uint8_t flip = strstr(filename_texturemap, ".png") != nullptr;
+    // Frames are named in image pixels from the top-left, so the atlas goes
+    // up top row first, whatever the image format.
+    const uint8_t bottom_row_first = 0;
     sprite->texturemap = load_texturemap_from_file(filename_texturemap, 0, 0, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE,
-                                                   GL_CLAMP_TO_EDGE, 0, flip);
+                                                   GL_CLAMP_TO_EDGE, 0, bottom_row_first);
     if (!sprite->texturemap) {
         free(sprite);
         return nullptr;

@@ -167,10 +167,11 @@ void object3d_set_material_map(t_object3d *object, int32_t material_index, int32
         glDeleteTextures(1, &property.texture_map.texture);
         property.texture_map.texture = 0;
     }
-    // PNG rows come top first, OpenGL wants the bottom row first.
-    uint8_t flip = strstr(texture_filename, ".png") != nullptr;
+    // Texture coordinates count from the image's bottom row, so the map goes
+    // up bottom row first, whatever the image format.
+    const uint8_t bottom_row_first = 1;
     load_texture(&property.texture_map, texture_filename, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE,
-                 GL_CLAMP_TO_EDGE, 1, flip);
+                 GL_CLAMP_TO_EDGE, 1, bottom_row_first);
     // Kept also when the load failed, so the writer names the map all the same.
     property.texture_filename = object3d_set_name(property.texture_filename, texture_filename);
 }

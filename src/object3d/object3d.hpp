@@ -142,8 +142,8 @@ void object3d_set_material_offset(t_object3d *object, int32_t material_index, in
                                   const float offset[3]);
 void object3d_set_material_option(t_object3d *object, int32_t material_index, int32_t property_index, uint32_t opt);
 // Deletes the property's texture, loads `texture_filename` (trilinear
-// minification, linear magnification, clamped, mipmapped, flipped when the
-// path contains ".png") and stores a copy of the path, also when the load
+// minification, linear magnification, clamped, mipmapped, bottom row first
+// whatever the image format, as texture coordinates count) and stores a copy of the path, also when the load
 // failed (the texture name stays 0 then).
 void object3d_set_material_map(t_object3d *object, int32_t material_index, int32_t property_index,
                                const char *texture_filename);

@@ -6,6 +6,7 @@
 #include "core/log.hpp"
 #include "image_utils.h"
 #include "texture/surface.hpp"
+#include "texture/tga_rows.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,12 +60,22 @@ void generate_mipmaps_if_asked(const TextureParameters &parameters)
 }
 
 // BGR for 24 bits, BGRA for 32; the reader hands back the file's byte order.
-int32_t load_tga_texture(t_texture *texture, const char *filename, const TextureParameters &parameters)
+// The rows go up in the order a decoded SDL2_image surface has them, top row
+// first, or bottom row first with `flip_vertical`, whichever order the file
+// stores them in, so an image gives the same texture in every format.
+int32_t load_tga_texture(t_texture *texture, const char *filename, const TextureParameters &parameters,
+                         uint8_t flip_vertical)
 {
     int32_t width = 0, height = 0, depth = 0;
-    std::unique_ptr<uint8_t, decltype(&free)> pixels(read_tga(filename, &width, &height, &depth), &free);
+    bool top_row_first = false;
+    std::unique_ptr<uint8_t, decltype(&free)> pixels(
+        glint::read_tga_rows(filename, &width, &height, &depth, &top_row_first), &free);
     if (!pixels || (depth != 24 && depth != 32) || !glint::fits_texture_limit(width, height, GL_MAX_TEXTURE_SIZE))
         return 0;
+    if (top_row_first == (flip_vertical != 0)) {
+        const size_t row_length = size_t(width) * size_t(depth / 8);
+        glint::reverse_rows(pixels.get(), size_t(height), row_length, row_length);
+    }
     texture->original_width = static_cast<uint64_t>(width);
     texture->original_height = static_cast<uint64_t>(height);
     create_bound_texture(texture, parameters);
@@ -128,7 +139,7 @@ int32_t load_texture_with_processing_image(t_texture *texture, const char *filen
         return 0;
     const TextureParameters parameters{min_filter, mag_filter, wrap_s, wrap_t, with_mipmap};
     if (names_tga_file(filename))
-        return load_tga_texture(texture, filename, parameters);
+        return load_tga_texture(texture, filename, parameters, flip_vertical);
     return load_sdl_image_texture(texture, filename, parameters, flip_vertical, process_image);
 }
 

@@ -1,7 +1,9 @@
-// The engine's reader of uncompressed true-colour TGA files, and the vertical flip of an SDL surface.
+// The engine's reader of uncompressed true-colour TGA files and the in-place
+// vertical flip of rows.
 #include "image_utils.h"
 
 #include "internal/scoped_file.hpp"
+#include "texture/tga_rows.hpp"
 
 #include <SDL2/SDL.h>
 
@@ -15,6 +17,7 @@ static_assert(sizeof(t_tga_head) == 18, "t_tga_head must match the 18 bytes on d
 namespace {
 
 constexpr uint8_t kUncompressedTrueColour = 2;
+constexpr uint8_t kTopRowFirstBit = 0x20;
 
 uint16_t little_endian_u16(const unsigned char *bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
 
@@ -65,7 +68,16 @@ void swap_rows(unsigned char *a, unsigned char *b, size_t length)
 
 } // namespace
 
-uint8_t *read_tga(const char *filename, int32_t *width, int32_t *height, int32_t *depth)
+void glint::reverse_rows(unsigned char *pixels, size_t rows, size_t pitch, size_t length)
+{
+    if (rows < 2)
+        return;
+    for (size_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom)
+        swap_rows(pixels + top * pitch, pixels + bottom * pitch, length);
+}
+
+uint8_t *glint::read_tga_rows(const char *filename, int32_t *width, int32_t *height, int32_t *depth,
+                              bool *top_row_first)
 {
     if (!filename)
         return nullptr;
@@ -81,6 +93,7 @@ uint8_t *read_tga(const char *filename, int32_t *width, int32_t *height, int32_t
     *width = head.image_width;
     *height = head.image_height;
     *depth = head.image_depth;
+    *top_row_first = (head.image_descriptor & kTopRowFirstBit) != 0;
     if (fseek(file.get(), head.id_length, SEEK_CUR) != 0)
         return nullptr;
 
@@ -99,6 +112,12 @@ uint8_t *read_tga(const char *filename, int32_t *width, int32_t *height, int32_t
     return pixels;
 }
 
+uint8_t *read_tga(const char *filename, int32_t *width, int32_t *height, int32_t *depth)
+{
+    bool top_row_first = false;
+    return glint::read_tga_rows(filename, width, height, depth, &top_row_first);
+}
+
 int32_t invert_surface_vertical(SDL_Surface *surface)
 {
     if (!surface)
@@ -108,9 +127,8 @@ int32_t invert_surface_vertical(SDL_Surface *surface)
         return -2;
     if (surface->h > 1 && surface->pitch > 0) {
         const size_t pitch = static_cast<size_t>(surface->pitch);
-        auto *pixels = static_cast<unsigned char *>(surface->pixels);
-        for (int top = 0, bottom = surface->h - 1; top < bottom; ++top, --bottom)
-            swap_rows(pixels + top * pitch, pixels + bottom * pitch, pitch);
+        glint::reverse_rows(static_cast<unsigned char *>(surface->pixels), static_cast<size_t>(surface->h), pitch,
+                            pitch);
     }
     if (locked)
         SDL_UnlockSurface(surface);

@@ -74,15 +74,18 @@ std::string tga_bytes(const TgaHeader &header, const std::string &payload)
     put_u16(bytes, header.width);
     put_u16(bytes, header.height);
     bytes.push_back(char(header.depth));
-    bytes.push_back(0);
+    bytes.push_back(char(header.descriptor));
     bytes.append(header.id_length, 'I');
     return bytes + payload;
 }
 
-std::string tga_bytes(const Image &image, uint8_t id_length)
+// The image's pixels as TGA bytes (blue, green, red (, alpha)), rows top
+// first or bottom first.
+static std::string tga_payload(const Image &image, bool bottom_row_first)
 {
     std::string payload;
-    for (int y = 0; y < image.height; ++y)
+    for (int row = 0; row < image.height; ++row) {
+        const int y = bottom_row_first ? image.height - 1 - row : row;
         for (int x = 0; x < image.width; ++x) {
             const uint8_t *p = image.pixel(x, y);
             payload.push_back(char(p[2]));
@@ -91,8 +94,25 @@ std::string tga_bytes(const Image &image, uint8_t id_length)
             if (image.bytes_per_pixel == 4)
                 payload.push_back(char(p[3]));
         }
-    TgaHeader header{id_length, 2, uint16_t(image.width), uint16_t(image.height), uint8_t(image.bytes_per_pixel * 8)};
-    return tga_bytes(header, payload);
+    }
+    return payload;
+}
+
+static TgaHeader tga_header_of(const Image &image, uint8_t id_length, uint8_t descriptor)
+{
+    return TgaHeader{id_length, 2, uint16_t(image.width), uint16_t(image.height), uint8_t(image.bytes_per_pixel * 8),
+                     descriptor};
+}
+
+std::string tga_bytes(const Image &image, uint8_t id_length)
+{
+    return tga_bytes(tga_header_of(image, id_length, 0), tga_payload(image, false));
+}
+
+std::string tga_picture(const Image &image, TgaRows order)
+{
+    const bool top_first = order == TgaRows::kTopFirst;
+    return tga_bytes(tga_header_of(image, 0, top_first ? 0x20 : 0), tga_payload(image, !top_first));
 }
 
 std::string expand_message(std::string text, const std::string &path)

@@ -40,11 +40,18 @@ struct TgaHeader {
     uint16_t width = 0;
     uint16_t height = 0;
     uint8_t depth = 32;
+    uint8_t descriptor = 0; // bit 5: top row first
 };
 std::string tga_bytes(const TgaHeader &header, const std::string &payload);
 // An uncompressed TGA of `image`: rows in the image's order, bytes blue,
-// green, red (, alpha).
+// green, red (, alpha), the descriptor 0 (so the file's first row, the
+// image's top row, counts as the picture's bottom row).
 std::string tga_bytes(const Image &image, uint8_t id_length = 0);
+// An uncompressed TGA that shows `image` upright: its bottom row first with
+// descriptor 0 (the format's default), or its top row first with the top-left
+// origin bit set.
+enum class TgaRows { kBottomFirst, kTopFirst };
+std::string tga_picture(const Image &image, TgaRows order);
 
 // An expected message: `text` with every "{path}" replaced by `path` and
 // every "{sdl}" by SDL_GetError() as it is now.
