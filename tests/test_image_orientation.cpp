@@ -61,11 +61,11 @@ struct Probe {
 // Where each quadrant must show: the whole frame drawn at (8, 120) down to
 // (40, 88), the top-right frame at (48, 120) down to (64, 104), the quad.
 const Probe kProbes[] = {
-    {"sprite, top-left", 16, 112, kRed},     {"sprite, top-right", 32, 112, kGreen},
-    {"sprite, bottom-left", 16, 96, kBlue},  {"sprite, bottom-right", 32, 96, kYellow},
-    {"top-right frame", 56, 112, kGreen},    {"top-right frame, corner", 49, 119, kGreen},
-    {"quad, top-left", 84, 44, kRed},        {"quad, top-right", 108, 44, kGreen},
-    {"quad, bottom-left", 84, 20, kBlue},    {"quad, bottom-right", 108, 20, kYellow},
+    {"sprite, top-left", 16, 112, kRed},    {"sprite, top-right", 32, 112, kGreen},
+    {"sprite, bottom-left", 16, 96, kBlue}, {"sprite, bottom-right", 32, 96, kYellow},
+    {"top-right frame", 56, 112, kGreen},   {"top-right frame, corner", 49, 119, kGreen},
+    {"quad, top-left", 84, 44, kRed},       {"quad, top-right", 108, 44, kGreen},
+    {"quad, bottom-left", 84, 20, kBlue},   {"quad, bottom-right", 108, 20, kYellow},
 };
 
 class ImageOrientation : public EngineTest {
