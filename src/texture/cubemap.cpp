@@ -40,7 +40,7 @@ bool upload_cube_face(int index, const char *path, const SDL_Surface *face)
 // afterwards, whatever the outcome.
 bool load_cube_face(int index, const char *path)
 {
-    image2d = glint::decode_image(path);
+    image2d = glint::decode_image(path, glint::read_image_header(path), GL_MAX_CUBE_MAP_TEXTURE_SIZE);
     glint::ScopedSurface face(image2d);
     const bool uploaded = upload_cube_face(index, path, face.get());
     image2d = nullptr;

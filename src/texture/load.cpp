@@ -17,7 +17,17 @@ namespace {
 
 bool names_tga_file(const char *filename) { return filename && strstr(filename, ".tga"); }
 
-bool is_power_of_two(int value) { return (value & (value - 1)) == 0; }
+bool is_power_of_two(long long value) { return (value & (value - 1)) == 0; }
+
+// Whether both sides are powers of two (or 0, which the decoder refuses);
+// says why not.
+bool has_power_of_two_sides(long long width, long long height)
+{
+    if (is_power_of_two(width) && is_power_of_two(height))
+        return true;
+    glint::log_format(GLINT_LOG_STDERR, "Image dimensions [%lld x %lld] are not of power of 2\n", width, height);
+    return false;
+}
 
 // Sets the unpack alignment for the life of the object and puts the previous
 // value back afterwards.
@@ -95,7 +105,11 @@ int32_t load_sdl_image_texture(t_texture *texture, const char *filename, const T
                                uint8_t flip_vertical, t_process_image_callback process_image)
 {
     const char *shown_name = filename ? filename : "(null)";
-    glint::ScopedSurface surface(glint::decode_image(filename));
+    // A size the header declares is judged before anything is decoded.
+    const glint::ImageHeader header = glint::read_image_header(filename);
+    if (header.status == glint::ImageHeader::Status::sized && !has_power_of_two_sides(header.width, header.height))
+        return 0;
+    glint::ScopedSurface surface(glint::decode_image(filename, header, GL_MAX_TEXTURE_SIZE));
     if (!surface) {
         glint::log_format(GLINT_LOG_STDERR, "Could not load image file [%s]; Error: %s\n", shown_name, SDL_GetError());
         return 0;
@@ -106,10 +120,8 @@ int32_t load_sdl_image_texture(t_texture *texture, const char *filename, const T
     }
     const int width = surface->w;
     const int height = surface->h;
-    if (!is_power_of_two(width) || !is_power_of_two(height)) {
-        glint::log_format(GLINT_LOG_STDERR, "Image dimensions [%d x %d] are not of power of 2\n", width, height);
+    if (!has_power_of_two_sides(width, height))
         return 0;
-    }
     const GLenum format = glint::gl_format_of(*surface);
     if (format == 0) {
         glint::log_format(GLINT_LOG_STDERR, "Unknown file format [%s]\n", shown_name);

@@ -1,7 +1,7 @@
 // Internal: SDL2_image surfaces as the texture loaders decode and upload them.
 #pragma once
 
-#include "texture/png_chunks.hpp"
+#include "texture/image_header.hpp"
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
@@ -17,21 +17,15 @@ struct SurfaceDeleter {
 // An SDL surface released with its owner, so no early return leaks it.
 using ScopedSurface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// IMG_Load, which would dereference a null name: null gets SDL's
-// invalid-parameter error instead, for the caller's message, and so does a
-// PNG file whose chunks run past its end.
-inline SDL_Surface *decode_image(const char *filename)
-{
-    if (!filename) {
-        SDL_SetError("Parameter '%s' is invalid", "file");
-        return nullptr;
-    }
-    if (!png_chunks_are_whole(filename)) {
-        SDL_SetError("PNG file is truncated or damaged");
-        return nullptr;
-    }
-    return IMG_Load(filename);
-}
+// IMG_Load of `filename`, whose header (read_image_header) the caller has
+// read and applied its own rules to, for a texture whose sides are at most
+// the value of `limit` (GL_MAX_TEXTURE_SIZE or GL_MAX_CUBE_MAP_TEXTURE_SIZE).
+// Null, with SDL's error saying why and nothing decoded, for a null name, a
+// damaged header, or a declared side of 0 or above the limit. A file whose
+// size the header did not tell is decoded with every allocation SDL makes
+// meanwhile bounded by what an image of the largest texture needs, so a
+// decoder trusting a huge declared size fails instead of taking gigabytes.
+SDL_Surface *decode_image(const char *filename, const ImageHeader &header, GLenum limit);
 
 // The OpenGL format of a surface's pixel bytes, taken in memory order as red,
 // green, blue (, alpha): GL_RGB for 3 bytes per pixel, GL_RGBA for 4, 0 for
@@ -53,13 +47,13 @@ inline GLenum gl_format_of(const SDL_Surface &surface)
 // GL_MAX_CUBE_MAP_TEXTURE_SIZE). A larger one would be refused by
 // glTexImage2D and leave a texture without an image; SDL's error then says
 // why, for the caller's message.
-inline bool fits_texture_limit(int width, int height, GLenum limit)
+inline bool fits_texture_limit(long long width, long long height, GLenum limit)
 {
     GLint largest = 0;
     glGetIntegerv(limit, &largest);
     if (width <= largest && height <= largest)
         return true;
-    SDL_SetError("Image dimensions [%d x %d] are larger than the largest texture [%d]", width, height, largest);
+    SDL_SetError("Image dimensions [%lld x %lld] are larger than the largest texture [%d]", width, height, largest);
     return false;
 }
 

@@ -220,6 +220,29 @@ size_t resident_bytes_in_use()
     return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
+void reset_peak_resident()
+{
+    FILE *clear_refs = fopen("/proc/self/clear_refs", "w");
+    if (clear_refs) {
+        fputs("5", clear_refs); // 5: the peak starts again from what is resident now
+        fclose(clear_refs);
+    }
+}
+
+size_t peak_resident_bytes()
+{
+    FILE *status = fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    unsigned long kib = 0;
+    while (fgets(line, sizeof line, status))
+        if (sscanf(line, "VmHWM: %lu kB", &kib) == 1)
+            break;
+    fclose(status);
+    return kib * 1024;
+}
+
 std::ostream &operator<<(std::ostream &os, const LiveGlNames &names)
 {
     return os << names.textures << " textures, " << names.buffers << " buffers, " << names.vertex_arrays

@@ -79,6 +79,11 @@ void set_screen(int width, int height, float left, float right, float bottom, fl
 // The process's resident memory in bytes, measured after the allocator has
 // given back what it holds free (so only memory in use or lost counts).
 size_t resident_bytes_in_use();
+// The most resident memory the process has held since the last
+// reset_peak_resident() (or since it started, where the kernel cannot reset
+// it), in bytes.
+void reset_peak_resident();
+size_t peak_resident_bytes();
 
 // How many OpenGL textures, buffers and vertex arrays are alive among the
 // names handed out so far (glIsTexture, glIsBuffer, glIsVertexArray over

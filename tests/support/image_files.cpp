@@ -4,6 +4,8 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace glint_test {
 
 uint8_t pattern_channel(int x, int y, int channel) { return uint8_t(x * 37 + y * 101 + channel * 59 + 13); }
@@ -113,6 +115,57 @@ std::string tga_picture(const Image &image, TgaRows order)
 {
     const bool top_first = order == TgaRows::kTopFirst;
     return tga_bytes(tga_header_of(image, 0, top_first ? 0x20 : 0), tga_payload(image, !top_first));
+}
+
+static void put_u32_big_endian(std::string &bytes, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(char(value >> shift & 0xff));
+}
+
+static uint32_t crc32_of(const std::string &bytes)
+{
+    uint32_t crc = 0xffffffffu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc >> 1 ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+static void put_png_chunk(std::string &bytes, const char *type, const std::string &data)
+{
+    put_u32_big_endian(bytes, uint32_t(data.size()));
+    const std::string typed = type + data;
+    bytes += typed;
+    put_u32_big_endian(bytes, crc32_of(typed));
+}
+
+std::string png_bytes(const PngHeader &header, const std::string &image_data)
+{
+    std::string ihdr;
+    put_u32_big_endian(ihdr, header.width);
+    put_u32_big_endian(ihdr, header.height);
+    ihdr += {char(header.bit_depth), char(header.colour_type), 0, 0, 0};
+    std::string bytes("\x89PNG\r\n\x1a\n");
+    put_png_chunk(bytes, "IHDR", ihdr);
+    put_png_chunk(bytes, "IDAT", image_data);
+    put_png_chunk(bytes, "IEND", "");
+    return bytes;
+}
+
+std::string zlib_stored(const std::string &bytes)
+{
+    std::string stream("\x78\x01");
+    for (size_t at = 0; at < bytes.size(); at += 0xffff) {
+        const auto length = uint16_t(std::min<size_t>(bytes.size() - at, 0xffff));
+        stream.push_back(0); // a stored block, not the last
+        put_u16(stream, length);
+        put_u16(stream, uint16_t(~length));
+        stream += bytes.substr(at, length);
+    }
+    return stream;
 }
 
 std::string expand_message(std::string text, const std::string &path)

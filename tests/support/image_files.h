@@ -53,6 +53,20 @@ std::string tga_bytes(const Image &image, uint8_t id_length = 0);
 enum class TgaRows { kBottomFirst, kTopFirst };
 std::string tga_picture(const Image &image, TgaRows order);
 
+// The bytes of a PNG file with the given header fields and `image_data` as
+// its one "IDAT" chunk (zlib_stored(...) for pixels in the clear), every
+// chunk with its CRC.
+struct PngHeader {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint8_t bit_depth = 8;
+    uint8_t colour_type = 6; // 2 RGB, 6 RGBA
+};
+std::string png_bytes(const PngHeader &header, const std::string &image_data);
+// `bytes` as the start of a zlib stream of stored blocks, not ended: a
+// decoder finds them and then waits for more.
+std::string zlib_stored(const std::string &bytes);
+
 // An expected message: `text` with every "{path}" replaced by `path` and
 // every "{sdl}" by SDL_GetError() as it is now.
 std::string expand_message(std::string text, const std::string &path);

@@ -1,0 +1,217 @@
+// Internal: PNG and JPEG headers read for the image size, from a file or from memory.
+#include "texture/image_header.hpp"
+
+#include "internal/scoped_file.hpp"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace glint {
+namespace {
+
+// Random access to an image's bytes, a few at a time.
+class Bytes {
+public:
+    virtual ~Bytes() = default;
+    virtual uint64_t size() const = 0;
+    // Copies `count` bytes (a few, never more than a file window holds)
+    // from `offset` on into `out`; false when they are not all there.
+    virtual bool read(uint64_t offset, void *out, size_t count) = 0;
+};
+
+class MemoryBytes final : public Bytes {
+public:
+    MemoryBytes(const void *data, size_t size) : data_(static_cast<const unsigned char *>(data)), size_(size) {}
+    uint64_t size() const override { return size_; }
+    bool read(uint64_t offset, void *out, size_t count) override
+    {
+        if (offset > size_ || count > size_ - offset)
+            return false;
+        memcpy(out, data_ + offset, count);
+        return true;
+    }
+
+private:
+    const unsigned char *data_;
+    size_t size_;
+};
+
+// A regular file read through a window of its own, so that a walk over the
+// bytes between JPEG markers costs no system call a byte.
+class FileBytes final : public Bytes {
+public:
+    FileBytes(FILE *file, uint64_t size) : file_(file), size_(size) {}
+    uint64_t size() const override { return size_; }
+    bool read(uint64_t offset, void *out, size_t count) override
+    {
+        if (offset < window_start_ || offset + count > window_start_ + window_length_) {
+            if (fseeko(file_, off_t(offset), SEEK_SET) != 0)
+                return false;
+            window_start_ = offset;
+            window_length_ = fread(window_, 1, sizeof window_, file_);
+        }
+        if (offset + count > window_start_ + window_length_)
+            return false;
+        memcpy(out, window_ + (offset - window_start_), count);
+        return true;
+    }
+
+private:
+    FILE *file_;
+    uint64_t size_;
+    unsigned char window_[4096];
+    uint64_t window_start_ = 0;
+    size_t window_length_ = 0;
+};
+
+uint32_t big_endian_16(const unsigned char *bytes) { return uint32_t(bytes[0]) << 8 | uint32_t(bytes[1]); }
+
+uint32_t big_endian_32(const unsigned char *bytes) { return big_endian_16(bytes) << 16 | big_endian_16(bytes + 2); }
+
+ImageHeader sized(uint32_t width, uint32_t height, const char *damage = nullptr)
+{
+    return {ImageHeader::Status::sized, width, height, damage};
+}
+
+ImageHeader damaged(const char *why) { return {ImageHeader::Status::damaged, 0, 0, why}; }
+
+// ---- PNG ----
+
+constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr uint32_t kLargestChunk = 0x7fffffffu; // a chunk length is 31 bits
+// Deflate's best case: a 258-byte match in two bits, so a byte of zlib
+// data inflates to at most 1032 bytes.
+constexpr uint64_t kLargestInflation = 1032;
+
+// Bits per pixel of a PNG colour type at `bit_depth`; an unknown type counts
+// one channel (the decoder refuses it before it allocates anything).
+uint64_t png_bits_per_pixel(unsigned colour_type, unsigned bit_depth)
+{
+    constexpr unsigned kChannels[7] = {1, 1, 3, 1, 2, 1, 4};
+    return uint64_t(colour_type < 7 ? kChannels[colour_type] : 1) * bit_depth;
+}
+
+// The chunks up to "IEND" must lie within the file: the decoder keeps
+// reading past the end of a file cut short and, on a damaged ancillary chunk,
+// never returns. The image data ("IDAT" chunks) must be able to inflate to
+// the pixels the header declares, interlaced or not: the decoder allocates
+// the whole image before it finds the data missing.
+ImageHeader read_png(Bytes &bytes)
+{
+    unsigned char chunk[8];
+    unsigned char ihdr[13];
+    bool has_ihdr = false;
+    uint64_t image_data = 0;
+    for (uint64_t position = sizeof kPngSignature; bytes.read(position, chunk, sizeof chunk);) {
+        const uint32_t length = big_endian_32(chunk);
+        const uint64_t end = position + 12 + length;
+        if (length > kLargestChunk || end > bytes.size())
+            break;
+        if (position == sizeof kPngSignature && length == sizeof ihdr && memcmp(chunk + 4, "IHDR", 4) == 0)
+            has_ihdr = bytes.read(position + 8, ihdr, sizeof ihdr);
+        if (memcmp(chunk + 4, "IDAT", 4) == 0)
+            image_data += length;
+        if (memcmp(chunk + 4, "IEND", 4) == 0) {
+            if (!has_ihdr)
+                return {};
+            const uint32_t width = big_endian_32(ihdr), height = big_endian_32(ihdr + 4);
+            const uint64_t bits_per_pixel = png_bits_per_pixel(ihdr[9], ihdr[8]);
+            if (bits_per_pixel && uint64_t(width) * height / 8 > (image_data + 1) * kLargestInflation / bits_per_pixel)
+                return sized(width, height, "PNG image data is too short for the image size");
+            return sized(width, height);
+        }
+        position = end;
+    }
+    return damaged("PNG file is truncated or damaged");
+}
+
+// ---- JPEG ----
+
+constexpr unsigned char kJpegStart[2] = {0xff, 0xd8};
+
+bool is_frame_header(unsigned char marker)
+{
+    // SOF0 to SOF15 but DHT (c4), JPG (c8) and DAC (cc).
+    return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+}
+
+bool stands_alone(unsigned char marker) { return marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7); }
+
+// The code of the next marker at or after `position`, skipping what the
+// decoder skips (stray bytes, fill bytes 0xff); `position` ends after it.
+bool next_marker(Bytes &bytes, uint64_t &position, unsigned char &marker)
+{
+    unsigned char byte = 0;
+    for (;;) {
+        while (bytes.read(position, &byte, 1) && byte != 0xff)
+            ++position;
+        while (bytes.read(position, &byte, 1) && byte == 0xff)
+            ++position;
+        if (!bytes.read(position++, &byte, 1))
+            return false;
+        if (byte != 0) { // 0xff 0x00 is a stuffed byte, not a marker
+            marker = byte;
+            return true;
+        }
+    }
+}
+
+// The size from the first frame header, walking the marker segments before
+// it. A scan or the end of the image before any frame header leaves the size
+// to the decoder.
+ImageHeader read_jpeg(Bytes &bytes)
+{
+    uint64_t position = sizeof kJpegStart;
+    unsigned char marker = 0;
+    unsigned char segment[7];
+    while (next_marker(bytes, position, marker)) {
+        if (stands_alone(marker))
+            continue;
+        if (marker == 0xd8 || marker == 0xd9 || marker == 0xda || !bytes.read(position, segment, 2))
+            return {};
+        const uint32_t length = big_endian_16(segment);
+        if (length < 2)
+            return {};
+        if (is_frame_header(marker)) {
+            if (length < sizeof segment || !bytes.read(position, segment, sizeof segment))
+                return {};
+            return sized(big_endian_16(segment + 5), big_endian_16(segment + 3));
+        }
+        position += length;
+    }
+    return {};
+}
+
+ImageHeader read_header(Bytes &bytes)
+{
+    unsigned char start[sizeof kPngSignature];
+    if (bytes.read(0, start, sizeof kPngSignature) && memcmp(start, kPngSignature, sizeof kPngSignature) == 0)
+        return read_png(bytes);
+    if (bytes.read(0, start, sizeof kJpegStart) && memcmp(start, kJpegStart, sizeof kJpegStart) == 0)
+        return read_jpeg(bytes);
+    return {};
+}
+
+} // namespace
+
+ImageHeader read_image_header(const char *filename)
+{
+    // Only a regular file is read: a pipe would lose what the reading took.
+    struct stat status;
+    if (!filename || stat(filename, &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    ScopedFile file(filename, "rb");
+    if (!file)
+        return {};
+    FileBytes bytes(file.get(), uint64_t(status.st_size));
+    return read_header(bytes);
+}
+
+ImageHeader read_image_header(const void *data, size_t size)
+{
+    MemoryBytes bytes(data, size);
+    return read_header(bytes);
+}
+
+} // namespace glint

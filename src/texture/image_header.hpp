@@ -1,0 +1,41 @@
+// Internal: the width and height an image declares, read from its header before any decoder allocates for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace glint {
+
+// What the first bytes of an image say about it. Only the size is read; what
+// a loader accepts (powers of two, the largest texture) is the loader's own
+// rule, applied to `width` and `height`.
+struct ImageHeader {
+    enum class Status {
+        // A PNG or JPEG header was read: `width` and `height` are what it
+        // declares, possibly 0 or far beyond any texture. `damage` is set
+        // too when the PNG's compressed pixel data is too short for that
+        // size: no decoder would load it (a caller's own size rules, if
+        // they refuse it too, come first).
+        sized,
+        // Not a format whose header is read here, a JPEG whose frame header
+        // comes after its first scan, or not a regular file: no size is
+        // known, and the decoder is the judge.
+        unknown,
+        // A PNG whose chunks run past the end of the file: no decoder would
+        // load it. `damage` says so.
+        damaged,
+    };
+    Status status = Status::unknown;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    const char *damage = nullptr;
+};
+
+// The header of the file at `filename` (null gives `unknown`). Reads only
+// the headers: the JPEG markers before the first frame header and the PNG
+// chunk headers, seeking over their data.
+ImageHeader read_image_header(const char *filename);
+// The same for an image held in memory.
+ImageHeader read_image_header(const void *data, size_t size);
+
+} // namespace glint

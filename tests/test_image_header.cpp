@@ -1,0 +1,84 @@
+// The image size read from PNG and JPEG headers, in memory and from files,
+// before any decoder sees them.
+
+#include "image_files.h"
+#include "texture/image_header.hpp"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace glint_test;
+using glint::ImageHeader;
+using Status = ImageHeader::Status;
+
+namespace {
+
+// A JPEG's first bytes: the start, an application segment of `app_length`
+// bytes with stray bytes and fill bytes after it, then a frame header.
+std::string jpeg_start(uint8_t frame_marker, uint16_t width, uint16_t height, size_t app_length = 16)
+{
+    std::string bytes("\xff\xd8\xff\xe0", 4);
+    bytes += char(app_length >> 8);
+    bytes += char(app_length & 0xff);
+    bytes += std::string(app_length - 2, 'a');
+    bytes += "junk\xff\xff\xff";
+    bytes += char(frame_marker);
+    bytes += std::string("\x00\x11\x08", 3);
+    bytes += {char(height >> 8), char(height & 0xff), char(width >> 8), char(width & 0xff), 3};
+    return bytes + std::string(9, '\x11');
+}
+
+struct HeaderCase {
+    const char *name;
+    std::string bytes;
+    Status status;
+    uint32_t width, height;
+    bool damaged_data;
+};
+
+TEST(ImageHeader, TellsTheDeclaredSizeOrWhyNot)
+{
+    const std::string rows = zlib_stored(std::string(4 * (1 + 4 * 4), '\0'));
+    const std::string whole_png = png_bytes({4, 4, 8, 6}, rows);
+    const HeaderCase cases[] = {
+        {"PNG", whole_png, Status::sized, 4, 4, false},
+        {"PNG of 0 x 7", png_bytes({0, 7, 8, 6}, rows), Status::sized, 0, 7, false},
+        {"PNG of 65535 x 65535, a few rows", png_bytes({65535, 65535, 8, 2}, rows), Status::sized, 65535, 65535, true},
+        {"PNG of 4 x 4 at 16 bits a channel, data for 8 bits", png_bytes({4, 4, 16, 6}, rows), Status::sized, 4, 4,
+         false},
+        {"PNG cut in a chunk", whole_png.substr(0, whole_png.size() - 5), Status::damaged, 0, 0, false},
+        {"PNG signature only", whole_png.substr(0, 8), Status::damaged, 0, 0, false},
+        {"baseline JPEG", jpeg_start(0xc0, 640, 480), Status::sized, 640, 480, false},
+        {"progressive JPEG after a long segment", jpeg_start(0xc2, 65296, 65496, 60000), Status::sized, 65296, 65496,
+         false},
+        {"JPEG with a table where a frame would be", jpeg_start(0xc4, 1, 1), Status::unknown, 0, 0, false},
+        {"JPEG scan before any frame", jpeg_start(0xda, 1, 1), Status::unknown, 0, 0, false},
+        {"JPEG start only", "\xff\xd8", Status::unknown, 0, 0, false},
+        {"TGA", tga_bytes(Image::pattern(2, 2, 4)), Status::unknown, 0, 0, false},
+        {"nothing", "", Status::unknown, 0, 0, false},
+    };
+    for (const HeaderCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        char path[] = "/tmp/glint-header-XXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        FILE *file = fdopen(fd, "wb");
+        ASSERT_EQ(fwrite(c.bytes.data(), 1, c.bytes.size(), file), c.bytes.size());
+        fclose(file);
+        for (const ImageHeader &header :
+             {glint::read_image_header(c.bytes.data(), c.bytes.size()), glint::read_image_header(path)}) {
+            EXPECT_EQ(header.status, c.status);
+            EXPECT_EQ(header.width, c.width);
+            EXPECT_EQ(header.height, c.height);
+            EXPECT_EQ(header.damage != nullptr, c.status == Status::damaged || c.damaged_data);
+        }
+        remove(path);
+    }
+    EXPECT_EQ(glint::read_image_header(nullptr).status, Status::unknown);
+    EXPECT_EQ(glint::read_image_header("/").status, Status::unknown);
+}
+
+} // namespace
