@@ -110,6 +110,8 @@ TEST_F(HostileImages, AreRefusedWithoutAllocatingTheirDeclaredSize)
         {"JPEG declaring twice the largest texture", "over.jpg",
          jpeg_declaring(dir, uint16_t(over_largest), uint16_t(over_largest)),
          could_not_load + "Image dimensions [{over} x {over}] are larger than the largest texture [{largest}]\n"},
+        {"JPEG declaring the largest texture", "largest.jpg", jpeg_declaring(dir, uint16_t(largest), uint16_t(largest)),
+         could_not_load + "JPEG image data is too short for the image size\n"},
         {"PNG declaring 0 x 8", "empty.png", png_with_a_few_rows(0, 8, 4),
          could_not_load + "Image dimensions [0 x 8] are empty\n"},
     };

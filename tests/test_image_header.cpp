@@ -17,8 +17,9 @@ using Status = ImageHeader::Status;
 namespace {
 
 // A JPEG's first bytes: the start, an application segment of `app_length`
-// bytes with stray bytes and fill bytes after it, then a frame header.
-std::string jpeg_start(uint8_t frame_marker, uint16_t width, uint16_t height, size_t app_length = 16)
+// bytes with stray bytes and fill bytes after it, a frame header of three
+// components sampled alike, then a scan of `scan_bytes` bytes.
+std::string jpeg_start(uint8_t frame_marker, uint16_t width, uint16_t height, size_t scan_bytes, size_t app_length = 16)
 {
     std::string bytes("\xff\xd8\xff\xe0", 4);
     bytes += char(app_length >> 8);
@@ -28,7 +29,8 @@ std::string jpeg_start(uint8_t frame_marker, uint16_t width, uint16_t height, si
     bytes += char(frame_marker);
     bytes += std::string("\x00\x11\x08", 3);
     bytes += {char(height >> 8), char(height & 0xff), char(width >> 8), char(width & 0xff), 3};
-    return bytes + std::string(9, '\x11');
+    bytes += std::string("\x01\x11\x00\x02\x11\x00\x03\x11\x00", 9);
+    return scan_bytes ? bytes + "\xff\xda" + std::string(scan_bytes, '\x55') : bytes;
 }
 
 struct HeaderCase {
@@ -51,11 +53,15 @@ TEST(ImageHeader, TellsTheDeclaredSizeOrWhyNot)
          false},
         {"PNG cut in a chunk", whole_png.substr(0, whole_png.size() - 5), Status::damaged, 0, 0, false},
         {"PNG signature only", whole_png.substr(0, 8), Status::damaged, 0, 0, false},
-        {"baseline JPEG", jpeg_start(0xc0, 640, 480), Status::sized, 640, 480, false},
-        {"progressive JPEG after a long segment", jpeg_start(0xc2, 65296, 65496, 60000), Status::sized, 65296, 65496,
-         false},
-        {"JPEG with a table where a frame would be", jpeg_start(0xc4, 1, 1), Status::unknown, 0, 0, false},
-        {"JPEG scan before any frame", jpeg_start(0xda, 1, 1), Status::unknown, 0, 0, false},
+        {"baseline JPEG", jpeg_start(0xc0, 640, 480, 600), Status::sized, 640, 480, false},
+        {"baseline JPEG, a scan too short for a bit a block", jpeg_start(0xc0, 640, 480, 590), Status::sized, 640, 480,
+         true},
+        {"progressive JPEG after a long segment, a short scan", jpeg_start(0xc2, 65296, 65496, 600, 60000),
+         Status::sized, 65296, 65496, true},
+        {"arithmetic-coded JPEG, a short scan", jpeg_start(0xc9, 640, 480, 10), Status::sized, 640, 480, false},
+        {"JPEG frame without a scan", jpeg_start(0xc0, 8, 8, 0), Status::sized, 8, 8, true},
+        {"JPEG with a table where a frame would be", jpeg_start(0xc4, 1, 1, 10), Status::unknown, 0, 0, false},
+        {"JPEG scan before any frame", jpeg_start(0xda, 1, 1, 10), Status::unknown, 0, 0, false},
         {"JPEG start only", "\xff\xd8", Status::unknown, 0, 0, false},
         {"TGA", tga_bytes(Image::pattern(2, 2, 4)), Status::unknown, 0, 0, false},
         {"nothing", "", Status::unknown, 0, 0, false},

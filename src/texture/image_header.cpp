@@ -157,30 +157,95 @@ bool next_marker(Bytes &bytes, uint64_t &position, unsigned char &marker)
     }
 }
 
-// The size from the first frame header, walking the marker segments before
-// it. A scan or the end of the image before any frame header leaves the size
-// to the decoder.
+// What a frame header declares: the size, and the 8 x 8 blocks of its
+// largest component, every one of which a scan codes.
+struct JpegFrame {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint64_t largest_component_blocks = 0; // 0 when the sampling factors are not usable
+    bool huffman_coded = false;
+};
+
+uint64_t blocks_across(uint32_t pixels, unsigned sampling, unsigned largest_sampling)
+{
+    const uint64_t component_pixels = (uint64_t(pixels) * sampling + largest_sampling - 1) / largest_sampling;
+    return (component_pixels + 7) / 8;
+}
+
+// The frame header whose segment (its length first) starts at `position`.
+bool read_frame(Bytes &bytes, uint64_t position, uint32_t length, unsigned char marker, JpegFrame &frame)
+{
+    unsigned char head[8]; // length, precision, height, width, component count
+    if (length < sizeof head || !bytes.read(position, head, sizeof head))
+        return false;
+    frame.height = big_endian_16(head + 3);
+    frame.width = big_endian_16(head + 5);
+    frame.huffman_coded = marker <= 0xc3; // SOF0 to SOF3; the others code arithmetically or by differences
+    const unsigned components = head[7];
+    if (length < sizeof head + 3 * components)
+        return true;
+    // Each component: an identifier, the horizontal and vertical sampling
+    // factors in one byte, a table number.
+    const auto sampling = [&](unsigned component, unsigned &horizontal, unsigned &vertical) {
+        unsigned char factors = 0;
+        const bool read = bytes.read(position + sizeof head + 3 * component + 1, &factors, 1);
+        horizontal = factors >> 4;
+        vertical = factors & 15u;
+        return read && horizontal && vertical;
+    };
+    unsigned largest_horizontal = 0, largest_vertical = 0, horizontal = 0, vertical = 0;
+    for (unsigned c = 0; c < components; ++c) {
+        if (!sampling(c, horizontal, vertical))
+            return true;
+        largest_horizontal = horizontal > largest_horizontal ? horizontal : largest_horizontal;
+        largest_vertical = vertical > largest_vertical ? vertical : largest_vertical;
+    }
+    for (unsigned c = 0; c < components; ++c) {
+        sampling(c, horizontal, vertical);
+        const uint64_t blocks = blocks_across(frame.width, horizontal, largest_horizontal) *
+                                blocks_across(frame.height, vertical, largest_vertical);
+        frame.largest_component_blocks =
+            blocks > frame.largest_component_blocks ? blocks : frame.largest_component_blocks;
+    }
+    return true;
+}
+
+// Huffman coding gives every block's DC coefficient a code of 1 bit at
+// least, sequential or progressive: the bytes from the first scan on must
+// hold a bit for each block of the largest component. The decoder would
+// otherwise allocate the whole image and fill what is missing with grey.
+ImageHeader jpeg_header(const JpegFrame &frame, uint64_t bytes_from_first_scan)
+{
+    if (frame.huffman_coded && (frame.largest_component_blocks + 7) / 8 > bytes_from_first_scan)
+        return sized(frame.width, frame.height, "JPEG image data is too short for the image size");
+    return sized(frame.width, frame.height);
+}
+
+// The size from the frame header, walking the marker segments up to the
+// first scan. A scan before any frame header, or a second frame header,
+// leaves the file to the decoder.
 ImageHeader read_jpeg(Bytes &bytes)
 {
     uint64_t position = sizeof kJpegStart;
     unsigned char marker = 0;
-    unsigned char segment[7];
+    unsigned char length_bytes[2];
+    JpegFrame frame;
+    bool has_frame = false;
     while (next_marker(bytes, position, marker)) {
         if (stands_alone(marker))
             continue;
-        if (marker == 0xd8 || marker == 0xd9 || marker == 0xda || !bytes.read(position, segment, 2))
+        if (marker == 0xda && has_frame)
+            return jpeg_header(frame, bytes.size() - position);
+        if (marker == 0xd8 || marker == 0xd9 || marker == 0xda || !bytes.read(position, length_bytes, 2))
+            break;
+        const uint32_t length = big_endian_16(length_bytes);
+        if (length < 2 ||
+            (is_frame_header(marker) && (has_frame || !read_frame(bytes, position, length, marker, frame))))
             return {};
-        const uint32_t length = big_endian_16(segment);
-        if (length < 2)
-            return {};
-        if (is_frame_header(marker)) {
-            if (length < sizeof segment || !bytes.read(position, segment, sizeof segment))
-                return {};
-            return sized(big_endian_16(segment + 5), big_endian_16(segment + 3));
-        }
+        has_frame = has_frame || is_frame_header(marker);
         position += length;
     }
-    return {};
+    return has_frame ? jpeg_header(frame, 0) : ImageHeader{};
 }
 
 ImageHeader read_header(Bytes &bytes)

@@ -13,13 +13,15 @@ struct ImageHeader {
     enum class Status {
         // A PNG or JPEG header was read: `width` and `height` are what it
         // declares, possibly 0 or far beyond any texture. `damage` is set
-        // too when the PNG's compressed pixel data is too short for that
-        // size: no decoder would load it (a caller's own size rules, if
-        // they refuse it too, come first).
+        // too when the compressed pixel data is too short for that size (a
+        // PNG's "IDAT" data, a Huffman-coded JPEG's scans): the PNG decoder
+        // would fail, the JPEG decoder fill the missing pixels with grey,
+        // both after allocating the whole image. A caller's own size rules,
+        // if they refuse the image too, come first.
         sized,
         // Not a format whose header is read here, a JPEG whose frame header
-        // comes after its first scan, or not a regular file: no size is
-        // known, and the decoder is the judge.
+        // comes after its first scan or twice, or not a regular file: no
+        // size is known, and the decoder is the judge.
         unknown,
         // A PNG whose chunks run past the end of the file: no decoder would
         // load it. `damage` says so.
@@ -32,8 +34,8 @@ struct ImageHeader {
 };
 
 // The header of the file at `filename` (null gives `unknown`). Reads only
-// the headers: the JPEG markers before the first frame header and the PNG
-// chunk headers, seeking over their data.
+// the headers: the JPEG markers up to the first scan and the PNG chunk
+// headers, seeking over their data.
 ImageHeader read_image_header(const char *filename);
 // The same for an image held in memory.
 ImageHeader read_image_header(const void *data, size_t size);
