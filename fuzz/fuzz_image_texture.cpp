@@ -33,10 +33,14 @@ int32_t invert_pixels(SDL_Surface *surface)
 {
     decoded_pixels = int64_t(surface->w) * surface->h;
     auto *pixels = static_cast<uint8_t *>(surface->pixels);
-    const int row_bytes = surface->w * surface->format->BytesPerPixel;
-    for (int y : {0, surface->h - 1})
-        for (int x = 0; y >= 0 && x < row_bytes; ++x)
-            pixels[y * surface->pitch + x] = uint8_t(~pixels[y * surface->pitch + x]);
+    const size_t row_bytes = size_t(surface->w) * surface->format->BytesPerPixel;
+    for (int y : {0, surface->h - 1}) {
+        if (y < 0)
+            continue;
+        uint8_t *row = pixels + size_t(y) * size_t(surface->pitch);
+        for (size_t x = 0; x < row_bytes; ++x)
+            row[x] = uint8_t(~row[x]);
+    }
     return 1;
 }
 
