@@ -2,10 +2,12 @@
 // (object3d_load_from_obj_file: reading, clean-up, tangents) against
 // tinyobjloader's LoadObj, side by side on the same generated files.
 //
-// Two models of the same surface (a wavy sheet whose every position has its
-// own texture coordinate and normal), written to temporary files at start:
-// about 1,000,000 triangles with "f a/a/a b/b/b c/c/c" corners (~105 MB),
-// and the same sheet as quads. Throughput is the bytes_per_second counter;
+// Three models of the same surface (a wavy sheet whose every position has
+// its own texture coordinate and normal), written to temporary files at
+// start: about 1,000,000 triangles with "f a/a/a b/b/b c/c/c" corners
+// (~105 MB) in scanline order, the same triangles in a random order
+// ("shuffled", as files whose faces were reordered for the GPU's vertex
+// cache or merged from parts), and the same sheet as quads. Throughput is the bytes_per_second counter;
 // "x_tinyobj" on glint's rows is its speed divided by tinyobjloader's on the
 // same file in the same run. The "paired" rows load the file with both
 // readers in turn and give the ratio of their median load times and the
@@ -15,6 +17,12 @@
 // forked before any benchmark runs: the child resets its peak resident set
 // size (/proc/self/clear_refs), loads the file and keeps the result, and
 // reports the growth of VmHWM over its starting VmRSS.
+//
+// The "cores" rows load on the first 1, 4, 8 and all of the processors the
+// benchmark may use (the reader sizes its threads by the processors it may
+// run on). "paired_ordered_then_shuffled" loads the ordered and the shuffled
+// triangles in turn on one processor: "x_shuffled" is the ratio of the
+// shuffled file's median load time to the ordered one's.
 
 #include "object3d.h"
 #include "paired_timing.h"
@@ -23,12 +31,15 @@
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <random>
+#include <sched.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,13 +51,16 @@ namespace {
 constexpr int kColumns = 708;
 constexpr int kRows = 707;
 
-std::string write_model(bool quads)
+enum class Faces { kTriangles, kShuffledTriangles, kQuads };
+
+std::string write_model(Faces faces)
 {
     char path[] = "/tmp/glint_bench_objXXXXXX";
     int fd = mkstemp(path);
     if (fd < 0)
         abort();
     FILE *file = fdopen(fd, "w");
+    const bool quads = faces == Faces::kQuads;
     fprintf(file, "# glint benchmark model: %d x %d %s\n", kColumns, kRows, quads ? "quads" : "triangle pairs");
     for (int r = 0; r <= kRows; ++r)
         for (int c = 0; c <= kColumns; ++c) {
@@ -66,16 +80,28 @@ std::string write_model(bool quads)
             fprintf(file, "vn %.6f %.6f %.6f\n", -dx / length, 1 / length, -dz / length);
         }
     auto index = [](int r, int c) { return r * (kColumns + 1) + c + 1; };
+    std::vector<std::array<int, 4>> polygons; // a triangle's fourth corner is 0
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c) {
             int a = index(r, c), b = index(r, c + 1), d = index(r + 1, c), e = index(r + 1, c + 1);
             if (quads) {
-                fprintf(file, "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, d, d, d, e, e, e, b, b, b);
+                polygons.push_back({a, d, e, b});
             } else {
-                fprintf(file, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, d, d, d, e, e, e);
-                fprintf(file, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, e, e, e, b, b, b);
+                polygons.push_back({a, d, e, 0});
+                polygons.push_back({a, e, b, 0});
             }
         }
+    if (faces == Faces::kShuffledTriangles) {
+        std::mt19937 rng(23);
+        std::shuffle(polygons.begin(), polygons.end(), rng);
+    }
+    for (const std::array<int, 4> &polygon : polygons) {
+        fputs("f", file);
+        for (int corner : polygon)
+            if (corner)
+                fprintf(file, " %d/%d/%d", corner, corner, corner);
+        fputs("\n", file);
+    }
     // Written back now, so that the kernel's write-back does not run during
     // the measurements.
     if (fflush(file) != 0 || fsync(fd) != 0)
@@ -220,14 +246,72 @@ void run_paired(benchmark::State &state, const std::string &model)
     state.counters["x_tinyobj"] = their_median / our_median;
 }
 
+// The processors this process may run on, and a way to run on the first
+// `count` of them only (the reader's threads, started by the loading thread,
+// inherit its processors).
+cpu_set_t &all_processors()
+{
+    static cpu_set_t set = [] {
+        cpu_set_t s;
+        CPU_ZERO(&s);
+        sched_getaffinity(0, sizeof s, &s);
+        return s;
+    }();
+    return set;
+}
+
+int processor_count() { return CPU_COUNT(&all_processors()); }
+
+void use_processors(int count)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+        if (CPU_ISSET(cpu, &all_processors())) {
+            CPU_SET(cpu, &set);
+            ++taken;
+        }
+    sched_setaffinity(0, sizeof set, &set);
+}
+
+void run_on_cores(benchmark::State &state, const std::string &model, int cores)
+{
+    const Model &m = models().at(model);
+    use_processors(cores);
+    for (auto _ : state)
+        load_with_glint(m.path);
+    use_processors(processor_count());
+    state.SetBytesProcessed(m.bytes * state.iterations());
+    state.counters["cores"] = cores;
+}
+
+// The ordered and the shuffled triangles in turn on one processor.
+void run_ordered_then_shuffled(benchmark::State &state)
+{
+    const Model &ordered = models().at("triangles"), &shuffled = models().at("shuffled");
+    use_processors(1);
+    std::vector<double> ordered_seconds, shuffled_seconds, ratios;
+    for (auto _ : state) {
+        ordered_seconds.push_back(seconds_taken([&] { load_with_glint(ordered.path); }));
+        shuffled_seconds.push_back(seconds_taken([&] { load_with_glint(shuffled.path); }));
+        ratios.push_back(shuffled_seconds.back() / ordered_seconds.back());
+    }
+    use_processors(processor_count());
+    state.counters["ordered_MB/s"] = static_cast<double>(ordered.bytes) / median(ordered_seconds) / 1e6;
+    state.counters["shuffled_MB/s"] = static_cast<double>(shuffled.bytes) / median(shuffled_seconds) / 1e6;
+    state.counters["x_shuffled"] = median(shuffled_seconds) / median(ordered_seconds);
+    state.counters["x_pairs"] = median(ratios);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    for (bool quads : {false, true}) {
-        std::string name = quads ? "quads" : "triangles";
-        std::string path = write_model(quads);
+    for (auto [name, faces] : {std::pair<std::string, Faces>{"triangles", Faces::kTriangles},
+                               {"shuffled", Faces::kShuffledTriangles},
+                               {"quads", Faces::kQuads}}) {
+        std::string path = write_model(faces);
         FILE *file = fopen(path.c_str(), "rb");
         fseek(file, 0, SEEK_END);
         models()[name] = {path, ftell(file)};
@@ -235,7 +319,7 @@ int main(int argc, char **argv)
         peaks()[name + "/tinyobj"] = peak_megabytes(path, false);
         peaks()[name + "/glint"] = peak_megabytes(path, true);
     }
-    for (const char *name : {"triangles", "quads"}) {
+    for (const char *name : {"triangles", "shuffled", "quads"}) {
         std::string model = name;
         // tinyobjloader first, so glint's row can state the ratio.
         benchmark::RegisterBenchmark(("tinyobjloader_LoadObj/" + model).c_str(),
@@ -254,6 +338,21 @@ int main(int argc, char **argv)
             ->Iterations(21)
             ->UseRealTime();
     }
+    for (const char *name : {"triangles", "shuffled"})
+        for (int cores : {1, 4, 8, processor_count()}) {
+            if (cores > processor_count())
+                continue;
+            std::string model = name;
+            benchmark::RegisterBenchmark(("glint_cores/" + model + "/" + std::to_string(cores)).c_str(),
+                                         [model, cores](benchmark::State &s) { run_on_cores(s, model, cores); })
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(2.0)
+                ->UseRealTime();
+        }
+    benchmark::RegisterBenchmark("paired_ordered_then_shuffled/1_core", run_ordered_then_shuffled)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(15)
+        ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (auto &[name, model] : models())

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -613,6 +615,33 @@ protected:
         object3d_free(reference);
     }
 
+    // The reference object of `text`, against the reader's object read on
+    // 1 to 16 processors (as many of them as this process may use): the
+    // reader sizes its scanning threads by the processors it may run on.
+    void expect_same_on_every_thread_count(const std::string &text, const std::string &description)
+    {
+        std::string path = dir_.write("model.obj", text);
+        t_object3d *reference = reference_load(path.c_str());
+        cpu_set_t all;
+        ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+        for (int count = 1; count <= 16 && count <= CPU_COUNT(&all) && !HasFailure(); ++count) {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+                if (CPU_ISSET(cpu, &all)) {
+                    CPU_SET(cpu, &some);
+                    ++taken;
+                }
+            ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+            t_object3d *ours = object3d_load_from_obj_file(path.c_str(), 0);
+            ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+            SCOPED_TRACE(description + " on " + std::to_string(count) + " processors");
+            expect_same_object(ours, reference);
+            object3d_free(ours);
+        }
+        object3d_free(reference);
+    }
+
     void SetUp() override
     {
         GlContextTest::SetUp();
@@ -640,19 +669,29 @@ TEST_F(ObjReaderDifferential, MutatedModelsBuildTheReferenceObject)
     }
 }
 
+// The positions of a grid of `side` x `side`, each with its own texture
+// coordinate and normal.
+std::string grid_entries(int side)
+{
+    std::string text;
+    char line[160];
+    for (int i = 0; i < side * side; ++i) {
+        snprintf(line, sizeof line, "v %.6f %.6f %.6f\nvt %.6f %.6f\nvn %.6f %.6f %.6f\n", i % side * 0.1,
+                 std::sin(i * 0.01), i / side * 0.1, (i % side) / double(side), (i / side) / double(side), 0.0, 1.0,
+                 0.0);
+        text += line;
+    }
+    return text;
+}
+
 // A model of several megabytes, large enough for the reader to reserve room
 // for its lists up front (and trim them afterwards).
 TEST_F(ObjReaderDifferential, LargeModelsBuildTheReferenceObject)
 {
     std::mt19937 rng(5);
     const int side = 200;
-    std::string text = "mtllib materials.mtl\n";
+    std::string text = "mtllib materials.mtl\n" + grid_entries(side);
     char line[160];
-    for (int i = 0; i < side * side; ++i) {
-        snprintf(line, sizeof line, "v %.6f %.6f %.6f\nvt %.6f %.6f\nvn %.6f %.6f %.6f\n", i % side * 0.1,
-                 std::sin(i * 0.01), i / side * 0.1, (i % side) / 200.0, (i / side) / 200.0, 0.0, 1.0, 0.0);
-        text += line;
-    }
     for (int r = 0; r + 1 < side; ++r) {
         if (r % 40 == 0)
             text += r % 80 ? "usemtl red\ns 1\n" : "usemtl wood\ns off\n";
@@ -666,6 +705,66 @@ TEST_F(ObjReaderDifferential, LargeModelsBuildTheReferenceObject)
     ASSERT_GT(text.size(), size_t(4) << 20);
     expect_same_as_reference(text, "large model");
     expect_same_as_reference(mutated(text, rng), "mutated large model");
+}
+
+// The entries of a grid (grid_entries), then its faces in a random order, as files whose faces were reordered for
+// a vertex cache or merged from parts hold them: the corners name positions
+// all over the lists. Among the faces lie smoothing groups, materials and,
+// in the line-heavy form, as many polylines as faces (through the same
+// positions, so lines and faces share chains), and corners of every form.
+std::string shuffled_model(std::mt19937 &rng, bool line_heavy)
+{
+    const int side = 180;
+    std::string text = "mtllib materials.mtl\n" + grid_entries(side);
+    char line[192];
+    std::vector<std::string> lines;
+    for (int r = 0; r + 1 < side; ++r)
+        for (int c = 0; c + 1 < side; ++c) {
+            int a = r * side + c + 1, b = a + 1, d = a + side, e = d + 1;
+            snprintf(line, sizeof line, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, d, d, d, e, e, e);
+            lines.push_back(line);
+            switch (rng() % 8) {
+            case 0:
+                snprintf(line, sizeof line, "f %d/%d %d/%d %d/%d %d/%d\n", a, a, e, e, b, b, d, d);
+                break;
+            case 1:
+                snprintf(line, sizeof line, "f %d//%d %d//%d %d//%d\n", a, a, e, e, b, b);
+                break;
+            case 2:
+                snprintf(line, sizeof line, "f -%d -%d %d\n", 1 + a % 50, 1 + b % 50, e);
+                break;
+            default:
+                snprintf(line, sizeof line, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, e, e, e, b, b, b);
+                break;
+            }
+            lines.push_back(line);
+            if (line_heavy) {
+                snprintf(line, sizeof line, rng() % 2 ? "l %d %d %d\n" : "l %d/%d %d/%d\n", a, b, e, e);
+                lines.push_back(line);
+                snprintf(line, sizeof line, "l %d %d\n", d, side * side + 1 + static_cast<int>(rng() % 3));
+                lines.push_back(line);
+            }
+            if (rng() % 500 == 0)
+                lines.push_back(rng() % 2 ? "s 1\n" : "s off\n");
+            if (rng() % 2000 == 0)
+                lines.push_back(rng() % 2 ? "usemtl red\n" : "usemtl glass\n");
+        }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    for (const std::string &face : lines)
+        text += face;
+    return text;
+}
+
+// Faces and polylines in random orders, large enough to be scanned on
+// threads, build the reference object on every number of processors.
+TEST_F(ObjReaderDifferential, ShuffledFacesAndLinesBuildTheReferenceObjectOnEveryThreadCount)
+{
+    std::mt19937 rng(11);
+    for (bool line_heavy : {false, true}) {
+        const std::string text = shuffled_model(rng, line_heavy);
+        ASSERT_GT(text.size(), size_t(4) << 20);
+        expect_same_on_every_thread_count(text, line_heavy ? "shuffled lines and faces" : "shuffled faces");
+    }
 }
 
 // Appends a comment line so that the text ends at `offset` (at least two

@@ -120,4 +120,44 @@ private:
     uint64_t position_count_, texture_count_, normal_count_;
 };
 
+// A shuffled file's corners name positions all over the lists, and finding
+// a corner's vertex waits for two cache misses in turn: its position (whose
+// chain head is the latest record of that position), then the record the
+// head names. These fetch both ahead of the corner's turn, in two passes a
+// few faces apart (the second needs the head that the first brought in),
+// and the normal and texture coordinates a new vertex copies. A fetch never
+// changes what is built: a head that moves before the corner's turn only
+// fetched a line for nothing. (Always inlined: GCC takes a function whose
+// only effect is a prefetch for one without effects and drops its calls.)
+[[gnu::always_inline]] inline void prefetch_position(const t_object3d &object, const scan::Corner &raw)
+{
+    const int32_t position = cache_index(raw.v, object.cached_vertex_indices.items_count);
+    if (in_range(position, object.cached_vertex_indices.items_count))
+        __builtin_prefetch(items<t_object3d_vec3>(object.cached_vertex_indices) + position);
+}
+
+[[gnu::always_inline]] inline void prefetch_chain_head(const t_object3d &object, const scan::Corner &raw)
+{
+    const int32_t position = cache_index(raw.v, object.cached_vertex_indices.items_count);
+    if (!in_range(position, object.cached_vertex_indices.items_count))
+        return;
+    const int32_t head = items<t_object3d_vec3>(object.cached_vertex_indices)[position]._ii;
+    if (in_range(head, object.cached_iv.items_count)) {
+        // A record may straddle two cache lines.
+        const t_object3d_iset &record = items<t_object3d_iset>(object.cached_iv)[head];
+        __builtin_prefetch(&record.vi);
+        __builtin_prefetch(&record._ii);
+        return;
+    }
+    // A position without records gives the corner a new vertex, which copies
+    // these. (Where the head's key differs, as at a seam, they may be needed
+    // too; fetching them for every corner would fetch mostly lines not used.)
+    const int32_t normal = cache_index(raw.n, object.cached_normal_indices.items_count);
+    if (in_range(normal, object.cached_normal_indices.items_count))
+        __builtin_prefetch(items<t_object3d_vec3>(object.cached_normal_indices) + normal);
+    const int32_t texture = cache_index(raw.t, object.cached_texture_indices.items_count);
+    if (in_range(texture, object.cached_texture_indices.items_count))
+        __builtin_prefetch(items<t_object3d_vec2>(object.cached_texture_indices) + texture);
+}
+
 } // namespace glint

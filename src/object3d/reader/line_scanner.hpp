@@ -18,6 +18,20 @@ static_assert(LinePieces::kPadding >= scan::kScanPadding, "the scanners read pas
 // in place, or a piece of text as fgets would give it.
 enum LineKind : uint32_t { kPositionLine, kTextureCoordsLine, kNormalLine, kFaceLine, kPiece };
 
+// The words of values that follow a record's header.
+inline size_t record_value_words(uint32_t header)
+{
+    const uint32_t count = LineRecords::count_of(header);
+    switch (LineRecords::kind_of(header)) {
+    case kFaceLine:
+        return 3 * size_t(count);
+    case kPiece:
+        return LineRecords::text_words(count);
+    default: // a cache entry: one word per number
+        return count;
+    }
+}
+
 // The most corners of a face read in place; larger faces go as pieces.
 constexpr int32_t kPlainFaceCorners = 16;
 

@@ -37,6 +37,68 @@
 namespace glint {
 namespace {
 
+// The face records of a run of line records one after the other.
+class FaceCursor {
+public:
+    explicit FaceCursor(const LineRecords &records) : w_(records.begin()), end_(records.end()) {}
+
+    // Calls `visit` for each corner of the next face record; false after the
+    // last.
+    template <class Visit> bool visit_next(Visit visit)
+    {
+        while (w_ < end_) {
+            const uint32_t header = *w_++;
+            const scan::Corner *corners = reinterpret_cast<const scan::Corner *>(w_);
+            w_ += record_value_words(header);
+            if (LineRecords::kind_of(header) == kFaceLine) {
+                for (uint32_t i = 0; i < LineRecords::count_of(header); ++i)
+                    visit(corners[i]);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const uint32_t *w_, *end_;
+};
+
+// The fetching ahead of the corners' chains (prefetch_position,
+// prefetch_chain_head) over the face records of a run, in one pass: the
+// positions of the corners kFacesAhead faces ahead of the face being built,
+// the chain heads kCornersBetween corners after them.
+class ChainPrefetch {
+public:
+    ChainPrefetch(const t_object3d &object, const LineRecords &records) : object_(object), faces_(records)
+    {
+        for (int i = 0; i < kFacesAhead; ++i)
+            advance();
+    }
+
+    // At each face record built.
+    void advance()
+    {
+        faces_.visit_next([this](const scan::Corner &corner) {
+            prefetch_position(object_, corner);
+            queued_[queue_end_++ % kQueue] = corner;
+        });
+        for (; queue_end_ - queue_begin_ > kCornersBetween; ++queue_begin_)
+            prefetch_chain_head(object_, queued_[queue_begin_ % kQueue]);
+    }
+
+private:
+    static constexpr int kFacesAhead = 12;
+    static constexpr uint32_t kCornersBetween = 18;
+    // Room for the corners between the two fetches and a whole face's.
+    static constexpr uint32_t kQueue = 64;
+    static_assert(kQueue >= kCornersBetween + kPlainFaceCorners);
+
+    const t_object3d &object_;
+    FaceCursor faces_;
+    scan::Corner queued_[kQueue];
+    uint32_t queue_begin_ = 0, queue_end_ = 0;
+};
+
 // Builds the object from the line records, in file order.
 class ObjReader {
 public:
@@ -52,6 +114,7 @@ public:
 
     void use(const LineRecords &records)
     {
+        ChainPrefetch ahead(*object_, records);
         for (const uint32_t *w = records.begin(); w < records.end();) {
             const uint32_t header = *w++;
             const uint32_t count = LineRecords::count_of(header);
@@ -66,6 +129,7 @@ public:
                 add_cache_entry<t_object3d_vec3>(object_->cached_normal_indices, w);
                 break;
             case kFaceLine:
+                ahead.advance();
                 add_face(reinterpret_cast<const scan::Corner *>(w), static_cast<int32_t>(count));
                 w += 3 * count;
                 break;
