@@ -13,9 +13,12 @@ GLINT_BEGIN_DECLS
  * material's diffuse colour (Kd, alpha included) times its diffuse map where
  * the material has one (white where it has none), lit by one directional
  * light; the ambient share is 0.25, so a face turned straight to the light
- * shows exactly its colour and one turned away a quarter of it. A vertex
- * whose normal is zero (a model without "vn" lines, normals not computed) is
- * drawn in its colour, unlit.
+ * shows exactly its colour and one turned away a quarter of it. Where a
+ * vertex has no normal (a zero one: a model without "vn" lines or smoothing
+ * groups, normals not computed), each triangle it belongs to is lit by the
+ * triangle's own normal, which follows its winding (counter-clockwise seen
+ * from the front, under OpenGL's default front face): such a model is drawn
+ * faceted, never unlit.
  *
  * `model_view` and `projection` are row-major 4x4 matrices as everywhere in
  * the library; normals go through the normal matrix of `model_view`.

@@ -1,7 +1,8 @@
 // glint_model_draw on the running engine: a model of two materials (one
 // plain colour, one texture map) read from files, drawn with the built-in
 // lit program; the pixels show the colours, the texture the right way round,
-// the light's angle, and an unlit colour where a model has no normals.
+// the light's angle, and each face lit by its own normal where a model has
+// no normals.
 #include "engine_test.h"
 #include "image_files.h"
 
@@ -125,14 +126,36 @@ TEST_F(ModelDraw, LightAtAnAngleDimsAndTheModelViewMovesAndTurnsTheNormals)
     EXPECT_TRUE(near_colour(read_pixel(96, 32), Rgba{64, 0, 0, 255}, 1)) << read_pixel(96, 32);
 }
 
-TEST_F(ModelDraw, WithoutNormalsTheColourIsDrawnUnlit)
+// A roof seen from above, without "vn" lines: its left face turned 45 degrees
+// to the left, its right face 45 degrees to the right. Lit from the right at
+// 45 degrees, each face shows its own shade: the light grazes the left one
+// (the ambient quarter) and falls straight on the right one; seen from
+// behind, the faces keep the normals of their winding.
+TEST_F(ModelDraw, WithoutNormalsEachFaceIsLitByItsOwnNormal)
 {
     dir.write("plain.mtl", "newmtl sky\nKd 0 0.4 1\n");
-    load(dir.write("plain.obj", "mtllib plain.mtl\nv 8 8 0\nv 120 8 0\nv 120 120 0\n"
-                                "usemtl sky\nf 1 2 3\n"));
-    const float from_the_side[3] = {1, 0, 0};
-    ASSERT_EQ(glint_model_draw(model, model_view, projection, from_the_side), 1);
-    EXPECT_TRUE(near_colour(read_pixel(100, 30), Rgba{0, 102, 255, 255}, 1)) << read_pixel(100, 30);
+    load(dir.write("roof.obj", "mtllib plain.mtl\n"
+                               "v 8 8 -56\nv 64 8 0\nv 64 120 0\nv 8 120 -56\nv 120 8 -56\nv 120 120 -56\n"
+                               "usemtl sky\nf 1 2 3 4\nf 2 5 6 3\n"));
+    get_ortho_matrix(projection, 0, float(kWidth), 0, float(kHeight), -100, 100);
+    const float from_the_right[3] = {1, 0, 1};
+    ASSERT_EQ(glint_model_draw(model, model_view, projection, from_the_right), 1);
+    EXPECT_TRUE(near_colour(read_pixel(30, 60), Rgba{0, 26, 64, 255}, 2)) << read_pixel(30, 60);
+    EXPECT_TRUE(near_colour(read_pixel(100, 60), Rgba{0, 102, 255, 255}, 2)) << read_pixel(100, 60);
+
+    // Turned half round about the vertical through x = 64: the right face,
+    // now on the left, faces away with its normal at (-1, 0, -1).
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    float to_axis[16], turn[16], back[16], partial[16];
+    get_translation_matrix4x4(to_axis, -64, 0, 0);
+    get_rotation_y_matrix4x4(turn, float(M_PI));
+    get_translation_matrix4x4(back, 64, 0, -56);
+    mult_matrices(partial, turn, to_axis, 4);
+    mult_matrices(model_view, back, partial, 4);
+    const float from_behind_left[3] = {-1, 0, -1};
+    ASSERT_EQ(glint_model_draw(model, model_view, projection, from_behind_left), 1);
+    EXPECT_TRUE(near_colour(read_pixel(30, 60), Rgba{0, 102, 255, 255}, 2)) << read_pixel(30, 60);
+    EXPECT_TRUE(near_colour(read_pixel(100, 60), Rgba{0, 26, 64, 255}, 2)) << read_pixel(100, 60);
 }
 
 TEST_F(ModelDraw, RepeatedDrawsUploadOnceAndANullArgumentDrawsNothing)
