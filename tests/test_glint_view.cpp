@@ -12,6 +12,7 @@
 
 using namespace glint_test;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -48,6 +49,11 @@ const char *kTwoQuadsNegative = "mtllib two.mtl\n"
                                 "usemtl red\nf -4 -3 -2 -1\n"
                                 "v 1 -1 0\nv 1 1 0\n"
                                 "usemtl blue\nf -5 -2 -1 -4\n";
+// The same quads wound the other way round: their faces look at -z.
+const char *kTwoQuadsLookingBack = "mtllib two.mtl\n"
+                                   "v -1 -1 0\nv 0 -1 0\nv 0 1 0\nv -1 1 0\nv 1 -1 0\nv 1 1 0\n"
+                                   "usemtl red\nf 4 3 2 1\n"
+                                   "usemtl blue\nf 3 6 5 2\n";
 const char *kTwoMaterials = "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n";
 const char *kUnitQuad = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
                         "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
@@ -141,6 +147,18 @@ const std::vector<ViewCase> &view_cases()
          {},
          {"textures: 0 found, 1 missing", "missing texture: ./lost.tga (map_Kd of material lost)"},
          {with(kWhole, yellow)}},
+        {"transparent_material",
+         {{"model.obj", std::string("mtllib m.mtl\n") + kUnitQuad + "usemtl glass\nf 1 2 3 4\n"},
+          {"m.mtl", "newmtl glass\nKd 1 1 1\nTr 1\n"}},
+         {},
+         {"fully transparent material: glass (\"d 0\" or \"Tr 1\"), its faces are invisible"},
+         {with(kWhole, background)}},
+        {"faces_looking_back",
+         // Framed from -z, where the faces look: red on the right.
+         {{"model.obj", kTwoQuadsLookingBack}, {"two.mtl", kTwoMaterials}},
+         {},
+         {},
+         {with(kLeftHalf, mostly_blue), with(kRightHalf, mostly_red)}},
         {"missing_material_file",
          {{"model.obj", std::string("mtllib absent.mtl\n") + kUnitQuad + "usemtl any\nf 1 2 3 4\n"}},
          {},
@@ -252,6 +270,42 @@ TEST_F(ViewerRun, SortingLowersTheMissRatioItPrints)
     EXPECT_GT(before, 1.0f); // scattered: most corners miss
     EXPECT_LT(after, before);
     EXPECT_GE(after, 0.5f); // no order does better on a grid
+}
+
+// Maps that are there but do not load are not called missing: the loader's
+// reason is given (a PNG 12 pixels wide, a TGA of 16 bits per pixel).
+TEST_F(ViewerRun, SaysWhyAMapThatIsThereWasRefused)
+{
+    dir_.write("model.obj", std::string("mtllib m.mtl\n") + kUnitQuad + "usemtl wide\nf 1/1 2/2 3/3 4/4\n");
+    dir_.write("m.mtl", "newmtl wide\nKd 1 1 0\nmap_Kd wide.png\nmap_Ka short.tga\nmap_Ks lost.png\n");
+    save_png(Image::pattern(12, 8, 3), dir_.file("wide.png"));
+    dir_.write("short.tga", tga_bytes(TgaHeader{0, 2, 2, 2, 16}, std::string(8, 'x')));
+    const ProgramRun run = view("model.obj", {"--screenshot", "shot.png"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("textures: 0 found, 1 missing, 2 refused\n"));
+    EXPECT_THAT(run.out, HasSubstr("refused texture: ./wide.png (map_Kd of material wide): Image dimensions [12 x 8] "
+                                   "are not of power of 2\n"));
+    EXPECT_THAT(run.out, HasSubstr("refused texture: ./short.tga (map_Ka of material wide): not an uncompressed TGA "
+                                   "of 24 or 32 bits per pixel\n"));
+    EXPECT_THAT(run.out, HasSubstr("missing texture: ./lost.png (map_Ks of material wide)\n"));
+    EXPECT_THAT(run.out, Not(HasSubstr("missing texture: ./wide.png")));
+}
+
+// A long path in the title is cut at its start, so that the line ends inside
+// the window, with the file's name.
+TEST_F(ViewerRun, TheTitleFitsTheWindow)
+{
+    const std::string folder(150, 'd');
+    ASSERT_TRUE(std::filesystem::create_directory(dir_.file(folder)));
+    dir_.write(folder + "/two.mtl", kTwoMaterials);
+    dir_.write(folder + "/model.obj", kTwoQuads);
+    const ProgramRun run = view(folder + "/model.obj", {"--screenshot", "shot.png"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const Screenshot shot(dir_.file("shot.png"));
+    ASSERT_TRUE(shot.loaded());
+    auto text = [](Rgba c) { return c.r > 150 && c.g > 150 && c.b > 150; };
+    expect_region(shot, with({8, 5, 300, 32, nullptr}, text, 0.05));
+    expect_region(shot, with({790, 0, 800, 40, nullptr}, text, 0, 0));
 }
 
 TEST_F(ViewerRefusesTest, FilesThatAreNotModels)

@@ -123,16 +123,44 @@ static int parse_options(int argc, char **argv, options *parsed)
     return 0;
 }
 
-/* Two lines of text over the model: what it is, and the keys. */
+enum { TEXT_SIZE = 10, TEXT_MARGIN = 8 };
+
+/* The title: the model's path and what is shown, in at most `room` bytes
+ * (a terminating zero included); a path too long for it loses its start to
+ * "...", so that the file's own name stays. */
+static void compose_title(char *title, size_t room, const options *parsed, const model_view *view)
+{
+    char state[128];
+    snprintf(state, sizeof state, ": %lu vertices%s%s", (unsigned long)view->model->vertices.items_count,
+             view->wireframe ? ", wireframe" : "", view->show_normals ? ", normals" : "");
+    const char *path = parsed->model_path;
+    const size_t path_room = room - 1 > strlen(state) ? room - 1 - strlen(state) : 0;
+    if (strlen(path) <= path_room)
+        snprintf(title, room, "%s%s", path, state);
+    else if (path_room > 3)
+        snprintf(title, room, "...%s%s", path + strlen(path) - (path_room - 3), state);
+    else
+        snprintf(title, room, "%s", state + 2);
+}
+
+/* Two lines of text over the model: what it is, and the keys; the title
+ * fits the window's width. */
 static void draw_overlay(const options *parsed, const model_view *view)
 {
+    float width = WINDOW_WIDTH, height = WINDOW_HEIGHT;
+    glint_text_area(TEXT_SIZE, &width, &height);
+    /* n bytes are 10 n - 2 units wide. */
+    const float fitting = (width - 2 * TEXT_MARGIN + 2) / 10;
     char title[512];
-    snprintf(title, sizeof title, "%s: %lu vertices%s%s", parsed->model_path,
-             (unsigned long)view->model->vertices.items_count, view->wireframe ? ", wireframe" : "",
-             view->show_normals ? ", normals" : "");
+    compose_title(title,
+                  fitting < 1                      ? 1
+                  : fitting >= (float)sizeof title ? sizeof title
+                                                   : (size_t)fitting + 1,
+                  parsed, view);
     glDisable(GL_DEPTH_TEST);
-    draw_text(8, 535, title, 10, 0.9f, 0.9f, 0.9f, 1);
-    draw_text(8, 8, "drag orbit  wheel zoom  W wireframe  N normals  R reset  Esc quit", 10, 0.6f, 0.6f, 0.65f, 1);
+    draw_text(TEXT_MARGIN, height - 25, title, TEXT_SIZE, 0.9f, 0.9f, 0.9f, 1);
+    draw_text(TEXT_MARGIN, TEXT_MARGIN, "drag orbit  wheel zoom  W wireframe  N normals  R reset  Esc quit", TEXT_SIZE,
+              0.6f, 0.6f, 0.65f, 1);
     glEnable(GL_DEPTH_TEST);
 }
 

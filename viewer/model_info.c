@@ -2,6 +2,7 @@
 #define _POSIX_C_SOURCE 200809L
 #include "model_info.h"
 
+#include <GL/glew.h>
 #include <errno.h>
 #include <math.h>
 #include <stdio.h>
@@ -57,11 +58,44 @@ static void count_primitives(const t_object3d *model, uint64_t *triangles, uint6
 
 static const char *const kMapKeywords[OBJ_PROP_COUNT] = {"map_Kd", "map_Ka", "map_Ke", "map_Ks", "map_Ns", "map_Kn"};
 
+static int file_exists(const char *path)
+{
+    FILE *file = fopen(path, "rb");
+    if (file)
+        fclose(file);
+    return file != NULL;
+}
+
+/* Keeps the first line of text the library writes, without its line end. */
+static void keep_first_message(glint_log_stream stream, const char *message, void *user_data)
+{
+    (void)stream;
+    char *kept = user_data;
+    if (kept[0] == '\0')
+        snprintf(kept, 512, "%.*s", (int)strcspn(message, "\n"), message);
+}
+
+/* Why a map file that is there did not load: the texture loader is asked
+ * again, and its message kept (the TGA reader refuses without one). */
+static void refusal_reason(const char *path, char reason[512])
+{
+    reason[0] = '\0';
+    glint_set_log_callback(keep_first_message, reason);
+    t_texture probe = {0};
+    if (load_texture(&probe, path, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, 1))
+        glDeleteTextures(1, &probe.texture);
+    glint_set_log_callback(NULL, NULL);
+    if (reason[0] == '\0')
+        snprintf(reason, 512, "%s",
+                 strstr(path, ".tga") ? "not an uncompressed TGA of 24 or 32 bits per pixel" : "not a readable image");
+}
+
 /* Every map line of the materials: loaded ones are counted, the others
- * listed with the path the reader tried. */
+ * listed with the path the reader tried: missing when there is no such
+ * file, otherwise refused, with the loader's reason. */
 static void report_textures(const t_object3d *model)
 {
-    unsigned found = 0, missing = 0;
+    unsigned found = 0, missing = 0, refused = 0;
     for (uint64_t m = 0; m < model->materials.items_count; ++m)
         for (int p = 0; p < OBJ_PROP_COUNT; ++p) {
             const t_object3d_property *property = &material_at(model, m)->properties[p];
@@ -69,18 +103,43 @@ static void report_textures(const t_object3d *model)
                 continue;
             if (property->texture_map.texture)
                 ++found;
+            else if (file_exists(property->texture_filename))
+                ++refused;
             else
                 ++missing;
         }
-    printf("  textures: %u found, %u missing\n", found, missing);
+    printf("  textures: %u found, %u missing", found, missing);
+    if (refused)
+        printf(", %u refused", refused);
+    printf("\n");
     for (uint64_t m = 0; m < model->materials.items_count; ++m)
         for (int p = 0; p < OBJ_PROP_COUNT; ++p) {
             const t_object3d_property *property = &material_at(model, m)->properties[p];
             const char *name = material_at(model, m)->name;
-            if (property->texture_filename && !property->texture_map.texture)
+            if (!property->texture_filename || property->texture_map.texture)
+                continue;
+            if (!file_exists(property->texture_filename)) {
                 printf("  missing texture: %s (%s of material %s)\n", property->texture_filename, kMapKeywords[p],
                        name ? name : "(unnamed)");
+                continue;
+            }
+            char reason[512];
+            refusal_reason(property->texture_filename, reason);
+            printf("  refused texture: %s (%s of material %s): %s\n", property->texture_filename, kMapKeywords[p],
+                   name ? name : "(unnamed)", reason);
         }
+}
+
+/* A material of diffuse alpha 0 ("d 0", or "Tr 1", which several exporters
+ * write meaning opaque) hides its faces: each such material is named. */
+static void report_transparent_materials(const t_object3d *model)
+{
+    for (uint64_t m = 0; m < model->materials.items_count; ++m) {
+        const t_object3d_material *material = material_at(model, m);
+        if (material->properties[OBJ_KD].color[3] <= 0)
+            printf("  fully transparent material: %s (\"d 0\" or \"Tr 1\"), its faces are invisible\n",
+                   material->name ? material->name : "(unnamed)");
+    }
 }
 
 /* The reader reads materials from the file of the last "mtllib" line before
@@ -156,6 +215,7 @@ t_object3d *model_load_and_report(const char *path)
            (unsigned long)model->surfaces.items_count, (unsigned long)model->materials.items_count,
            count_unnamed_materials(model));
     report_textures(model);
+    report_transparent_materials(model);
     report_missing_material_files(path);
     printf("  bounds (%g, %g, %g) to (%g, %g, %g)\n", bound[0], bound[1], bound[2], bound[3], bound[4], bound[5]);
     return model;
@@ -212,6 +272,34 @@ void model_sort_and_report(t_object3d *model, int qc, int sort)
     const double sort_ms = now_ms() - start;
     printf("  miss ratio, FIFO cache of %d: %.3f -> %.3f misses per triangle, sorted in %.2f ms\n", qc, before,
            object3d_acmr(model, qc), sort_ms);
+}
+
+int model_facing_direction(const t_object3d *model, float direction[3])
+{
+    const t_object3d_vertex *vertices = (const t_object3d_vertex *)model->vertices.buffer;
+    double sum[3] = {0, 0, 0}, area = 0;
+    for (uint64_t s = 0; s < model->surfaces.items_count; ++s) {
+        const t_object3d_surface *surface = surface_at(model, s);
+        const t_object3d_polygon *polygons = (const t_object3d_polygon *)surface->polygons.buffer;
+        for (uint64_t i = 0; i < surface->polygons.items_count; ++i) {
+            const float *a = vertices[polygons[i].vertex_indices[0]].coords;
+            const float *b = vertices[polygons[i].vertex_indices[1]].coords;
+            const float *c = vertices[polygons[i].vertex_indices[2]].coords;
+            const double e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+            const double e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+            const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                 e1[0] * e2[1] - e1[1] * e2[0]};
+            for (int axis = 0; axis < 3; ++axis)
+                sum[axis] += n[axis];
+            area += sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        }
+    }
+    const double length = sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+    if (!(length > 0.1 * area))
+        return 0;
+    for (int axis = 0; axis < 3; ++axis)
+        direction[axis] = (float)(sum[axis] / length);
+    return 1;
 }
 
 void model_bounding_sphere(const t_object3d *model, float centre[3], float *radius)

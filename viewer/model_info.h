@@ -10,8 +10,9 @@
 int model_file_is_readable(const char *path);
 
 /* Loads the model (the engine must be started, so that texture maps load)
- * and prints what was read: counts, load time, the textures found and
- * missing, the material files that could not be opened, and the bounds.
+ * and prints what was read: counts, load time, the textures found, missing
+ * (no such file) and refused (the loader's reason), the fully transparent
+ * materials, the material files that could not be opened, and the bounds.
  * A file that holds no faces or lines, or whose coordinates are not finite,
  * is not a model: one line on standard error and null. */
 t_object3d *model_load_and_report(const char *path);
@@ -30,6 +31,14 @@ void model_complete_normals(t_object3d *model);
  * is set, sorts the triangles for that cache first and prints the ratio
  * before and after. A model without triangles has no ratio: a line says so. */
 void model_sort_and_report(t_object3d *model, int qc, int sort);
+
+/* Where the model's faces look, as a whole: the sum of their normals, each
+ * as long as its triangle is large, made a unit vector into `direction`.
+ * Returns 0 (and leaves `direction` alone) when the faces look every way,
+ * as those of a closed model do: when that sum is shorter than a tenth of
+ * the faces' total area, or there are no faces. An open box, a room or a
+ * terrain looks out of its open side. */
+int model_facing_direction(const t_object3d *model, float direction[3]);
 
 /* The centre and the radius of the bounding sphere of the box given by
  * object3d_get_bound; radius 1 for a model that is a single point. */

@@ -145,6 +145,14 @@ void model_view_frame(model_view *view)
     model_bounding_sphere(view->model, view->centre, &view->radius);
     view->yaw = 90; /* the eye on +z, looking down -z */
     view->pitch = 0;
+    float facing[3];
+    if (model_facing_direction(view->model, facing)) {
+        /* The eye where the faces look; straight up or down keeps the yaw. */
+        const float to_degrees = 180 / 3.14159265f;
+        if (fabsf(facing[0]) + fabsf(facing[2]) > 1e-6f)
+            view->yaw = atan2f(facing[2], facing[0]) * to_degrees;
+        model_view_turn(view, 0, asinf(facing[1]) * to_degrees);
+    }
     const float half_angle = kFieldOfView / 2 * 3.14159265f / 180;
     view->distance = view->radius / sinf(half_angle) * 1.05f;
 }

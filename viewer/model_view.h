@@ -22,7 +22,9 @@ typedef struct model_view {
 int model_view_init(model_view *view, t_object3d *model);
 void model_view_free(model_view *view);
 
-/* The whole model in view, seen from the front (+z) with y up. */
+/* The whole model in view, y up, seen from the side its faces look at
+ * (model_facing_direction), or from the front (+z) when they look every
+ * way. */
 void model_view_frame(model_view *view);
 /* Turns the eye around the centre by `yaw` degrees about the vertical and
  * `pitch` degrees up; the pitch stays within 89 degrees of level. */
