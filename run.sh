@@ -79,24 +79,27 @@ run_suite() { # build-dir
     SDL_VIDEODRIVER=x11 headless ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 600
 }
 
-# Test programs that never make an OpenGL context: those whose source uses
-# none of the context fixtures and start none of the project's programs.
-tests_without_opengl() {
-    grep -L -E 'GlContextTest|EngineTest|engine_test\.h|host_glx_context|program_run\.h|SDL_GL_|glew' "$root"/tests/test_*.cpp |
-        xargs -n 1 basename | sed 's/\.cpp$//'
+# Test programs that never make an OpenGL context: those whose tests carry the
+# label no_opengl (tests/CMakeLists.txt), one path a line.
+tests_without_opengl() { # build-dir
+    ctest --test-dir "$1" --show-only=json-v1 -L '^no_opengl$' | python3 -c '
+import json, sys
+print("\n".join(sorted({test["command"][0] for test in json.load(sys.stdin)["tests"] if "command" in test})))'
 }
 
 run_valgrind() { # build-dir
-    local dir=$1
-    tests_without_opengl | xargs -P "$jobs" -I{} sh -c '
-        log="$0/tests/{}.valgrind.log"
+    local dir=$1 programs
+    programs=$(tests_without_opengl "$dir")
+    [ -n "$programs" ] || { echo "no test program is labelled no_opengl" >&2; return 1; }
+    xargs -P "$jobs" -I{} sh -c '
+        log="{}.valgrind.log"
         if valgrind --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite \
-            --show-leak-kinds=definite --suppressions="$1/tests/valgrind/driver_and_x.supp" \
-            --log-file="$log" "$0/tests/{}" --gtest_brief=1 >/dev/null 2>&1; then
-            echo "valgrind clean: {}"
+            --show-leak-kinds=definite --suppressions="$0/tests/valgrind/driver_and_x.supp" \
+            --log-file="$log" "{}" --gtest_brief=1 >/dev/null 2>&1; then
+            echo "valgrind clean: $(basename {})"
         else
-            echo "valgrind FAILED: {} (see $log)"; exit 1
-        fi' "$dir" "$root"
+            echo "valgrind FAILED: $(basename {}) (see $log)"; exit 1
+        fi' "$root" <<<"$programs"
 }
 
 # Largest input per target: enough for every structure of its format while

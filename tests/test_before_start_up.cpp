@@ -1,11 +1,14 @@
 // Calls into the library in a process that never starts the engine and never
 // loads GLEW: every function that needs OpenGL says so in one line and fails,
 // and a model still loads, without its textures.
-#include "gl_test.h"
 #include "image_files.h"
 #include "object3d_test.h"
+#include "test_support.h"
 
 #include "glint.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>

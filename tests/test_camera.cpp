@@ -1,9 +1,10 @@
 // The yaw/pitch camera: derived vectors, view matrices, rotation limits,
 // zoom clamping and movement along its own axes.
-#include "gl_test.h"
 
 #include "camera.h"
 #include "mathext.h"
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>

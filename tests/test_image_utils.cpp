@@ -1,8 +1,10 @@
 // The TGA reader and the in-place vertical flip of SDL surfaces.
-#include "gl_test.h"
 #include "image_files.h"
+#include "test_support.h"
 
 #include "image_utils.h"
+
+#include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 

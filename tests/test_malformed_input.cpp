@@ -7,7 +7,6 @@
 // than the buffers, a directory or a FIFO as the file: each gets its defined
 // result and nothing else (AddressSanitizer and valgrind watch the rest).
 
-#include "gl_test.h"
 #include "image_files.h"
 #include "image_utils.h"
 #include "malformed_files.h"
@@ -16,6 +15,7 @@
 #include "object3d_consistency.h"
 #include "platform2d.h"
 #include "sprite2d.h"
+#include "test_support.h"
 #include "text_utils.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,10 @@
 // The named item list: order, exact first-match lookups, deletion of every
 // match, release through the caller's function, refused allocations.
-#include "gl_test.h"
+#include "test_support.h"
 
 #include "map.h"
+
+#include <gtest/gtest.h>
 
 #include <malloc.h>
 

@@ -1,8 +1,10 @@
 // Row-major matrices: products, transforms, determinants, builders,
 // projections and printers.
 #include "float_matchers.h"
-#include "gl_test.h"
 #include "mathext.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
 
 #include <gmock/gmock.h>
 

@@ -1,7 +1,9 @@
 // Vector arithmetic on vector3 records and float arrays, and the vector
 // printers.
-#include "gl_test.h"
 #include "mathext.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
 
 #include <gmock/gmock.h>
 

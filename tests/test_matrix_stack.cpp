@@ -1,8 +1,9 @@
 // The global matrix stack: order, capacity of 20, silent overflow and
 // underflow, copies rather than references.
-#include "gl_test.h"
 
 #include "matrix_stack.h"
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <vector>

@@ -1,7 +1,9 @@
 // The growable item buffer: index sequence, doubling growth, refused growth.
-#include "gl_test.h"
+#include "test_support.h"
 
 #include "memory_utils.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The debugging dump of an object.
-#include "gl_test.h"
 #include "object3d.h"
 #include "object3d_test.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 

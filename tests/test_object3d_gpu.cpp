@@ -454,8 +454,7 @@ TEST_F(ObjectDrawing, DeletingSurfacesAndMaterialsDeletesTheirIndexBuffers)
 TEST_F(ObjectDrawing, TheDemoModelLoadsItsMaterialsAndMapsAndDraws)
 {
     object3d_free(object);
-    const std::filesystem::path model =
-        std::filesystem::path(GLINT_TEST_DATA).parent_path().parent_path() / "demo/assets/showpiece.obj";
+    const std::filesystem::path model = std::filesystem::path(GLINT_DEMO_ASSETS) / "showpiece.obj";
     object = object3d_load_from_obj_file(model.c_str(), 0);
     ASSERT_EQ(object->surfaces.items_count, 4u);
     ASSERT_EQ(object->materials.items_count, 4u);

@@ -1,8 +1,8 @@
 // The object model: adding, reading, changing and deleting items, release,
 // and the precondition checks.
-#include "gl_test.h"
 #include "object3d.h"
 #include "object3d_test.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 

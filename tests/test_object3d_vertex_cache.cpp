@@ -1,9 +1,9 @@
 // Cache-order sorting and the cache miss ratio, the sort checked against the
 // greedy algorithm written out plainly (scores recomputed for every
 // candidate) on random meshes of several surfaces.
-#include "gl_test.h"
 #include "object3d.h"
 #include "object3d_test.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Welding: the vertex equality test, the redirection of references, and
 // object3d_uniq, checked against a plain quadratic welding loop on random
 // meshes full of near-duplicates and awkward values.
-#include "gl_test.h"
 #include "object3d.h"
 #include "object3d_test.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 

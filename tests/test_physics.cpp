@@ -1,8 +1,9 @@
 // Point-mass bodies: total mass, centre of gravity, corrected positions and
 // the inertia tensor with its signs.
-#include "gl_test.h"
 
 #include "physics.h"
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>

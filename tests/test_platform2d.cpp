@@ -1,10 +1,12 @@
 // The level file reader without OpenGL: keys, tile types and their frame
 // lines, the map block read number by number, the drawn size, and files
 // that would index a missing table or array.
-#include "gl_test.h"
 #include "owned.h"
+#include "test_support.h"
 
 #include "platform2d.h"
+
+#include <gtest/gtest.h>
 
 #include <gmock/gmock.h>
 

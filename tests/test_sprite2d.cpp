@@ -1,10 +1,12 @@
 // Sprites without OpenGL: the motion steps and their order of limits and
 // accelerations, the bounds, animation stepping, the coordinate arrays, state
 // switching, and the state file reader.
-#include "gl_test.h"
 #include "owned.h"
+#include "test_support.h"
 
 #include "sprite2d.h"
+
+#include <gtest/gtest.h>
 
 #include <gmock/gmock.h>
 

@@ -1,10 +1,12 @@
 // Text and file helpers: trimming, directory parts, whole-file reads and
 // writes, the debug log line.
-#include "gl_test.h"
+#include "test_support.h"
 
 #include "file_utils.h"
 #include "text_utils.h"
 #include "utils.h"
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>

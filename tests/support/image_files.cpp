@@ -177,25 +177,4 @@ std::string expand_message(std::string text, const std::string &path)
     return text;
 }
 
-std::vector<uint8_t> read_texture_rgba(GLenum target, int level)
-{
-    GLint width = 0, height = 0;
-    glGetTexLevelParameteriv(target, level, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(target, level, GL_TEXTURE_HEIGHT, &height);
-    std::vector<uint8_t> texels(size_t(width) * size_t(height) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(target, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    return texels;
-}
-
-void expect_texture_holds(GLenum target, const Image &image)
-{
-    const auto texels = read_texture_rgba(target);
-    ASSERT_EQ(texels.size(), size_t(image.width * image.height * 4));
-    for (int p = 0; p < image.width * image.height; ++p)
-        for (int c = 0; c < image.bytes_per_pixel; ++c)
-            ASSERT_EQ(texels[size_t(p * 4 + c)], image.pixels[size_t(p * image.bytes_per_pixel + c)])
-                << "pixel " << p << " channel " << c;
-}
-
 } // namespace glint_test

@@ -1,9 +1,6 @@
 // Test support: image files written by the tests themselves (PNG and JPEG
-// through SDL2_image, TGA byte by byte, malformed ones included) and textures
-// read back from OpenGL.
+// through SDL2_image, TGA byte by byte, malformed ones included).
 #pragma once
-
-#include <GL/glew.h>
 
 #include <cstdint>
 #include <string>
@@ -70,13 +67,5 @@ std::string zlib_stored(const std::string &bytes);
 // An expected message: `text` with every "{path}" replaced by `path` and
 // every "{sdl}" by SDL_GetError() as it is now.
 std::string expand_message(std::string text, const std::string &path);
-
-// Level `level` of the texture bound to `target` (a 2D target or a cube-map
-// face), read with glGetTexImage as tightly packed RGBA bytes.
-std::vector<uint8_t> read_texture_rgba(GLenum target, int level = 0);
-
-// Level 0 of the texture bound to `target` holds `image`'s channels texel
-// for texel (a test failure names the first that differs).
-void expect_texture_holds(GLenum target, const Image &image);
 
 } // namespace glint_test
