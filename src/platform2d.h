@@ -81,7 +81,9 @@ typedef struct t_platform2d {
  * "map_size_in_tiles:" replaces the table or array made before.
  *
  * A type's floats: x = (pos_x + 0.5) / W (half a pixel inward), y = pos_y /
- * H, w = size_w / W, h = size_h / H, with W x H the atlas image; tile_w =
+ * H, w = size_w / W, h = size_h / H, with W x H the atlas image (pixels
+ * counted from its top-left corner: load the atlas with `flip_vertical` 0,
+ * which puts its top row at y = 0 in every image format); tile_w =
  * (|screen_right| + |screen_left|) x (size_w / screen_width), tile_h likewise
  * with top, bottom and screen_height.
  *

@@ -1,7 +1,7 @@
 // One picture saved as PNG, JPEG, bottom-first TGA and top-first TGA gives the
-// same frame buffer both ways it is drawn: as a sprite whose frames are named
-// in image pixels from the top-left, and as the map of a model quad whose
-// texture coordinates count from the image's bottom.
+// same frame buffer both ways it is drawn: as a sprite (and a level tile)
+// whose frames are named in image pixels from the top-left, and as the map of
+// a model quad whose texture coordinates count from the image's bottom.
 #include "engine_test.h"
 #include "image_files.h"
 #include "owned.h"
@@ -9,6 +9,7 @@
 #include "glint_model.h"
 #include "mathext.h"
 #include "object3d.h"
+#include "platform2d.h"
 #include "sprite2d.h"
 
 #include <string>
@@ -20,6 +21,7 @@ namespace {
 
 using Sprite = Owned<t_sprite2d, free_sprite2d>;
 using Model = Owned<t_object3d, object3d_free>;
+using Platform = Owned<t_platform2d, free_platform2d>;
 
 constexpr Rgba kRed{255, 0, 0, 255};
 constexpr Rgba kGreen{0, 255, 0, 255};
@@ -52,6 +54,12 @@ const char *const kQuad = "mtllib quad.mtl\n"
 // across, 0 to 15 down).
 const char *const kFrames = "SPRITE_STATE_STAND\nframes_count: 2\nframe: 0 0 32 32\nframe: 16 0 16 16\n";
 
+// A row of an empty tile and one of the bottom-right quadrant, from the
+// top-left of the screen: drawn at x 16 to 32 and y 128 down to 112 before
+// the level's translation.
+const char *const kLevel = "tile_types_count: 2\nmap_size_in_tiles: 2 1\nTILE_NUMBER: 0\nframe: 0 0 16 16\n"
+                           "TILE_NUMBER: 1\nframe: 16 16 16 16\nBEGIN_MAP\n0 1\nEND_MAP\n";
+
 struct Probe {
     const char *what;
     int x, y;
@@ -59,13 +67,15 @@ struct Probe {
 };
 
 // Where each quadrant must show: the whole frame drawn at (8, 120) down to
-// (40, 88), the top-right frame at (48, 120) down to (64, 104), the quad.
+// (40, 88), the top-right frame at (48, 120) down to (64, 104), the tile at
+// (76, 128) down to (92, 112), the quad.
 const Probe kProbes[] = {
-    {"sprite, top-left", 16, 112, kRed},    {"sprite, top-right", 32, 112, kGreen},
-    {"sprite, bottom-left", 16, 96, kBlue}, {"sprite, bottom-right", 32, 96, kYellow},
-    {"top-right frame", 56, 112, kGreen},   {"top-right frame, corner", 49, 119, kGreen},
-    {"quad, top-left", 84, 44, kRed},       {"quad, top-right", 108, 44, kGreen},
-    {"quad, bottom-left", 84, 20, kBlue},   {"quad, bottom-right", 108, 20, kYellow},
+    {"sprite, top-left", 16, 112, kRed},      {"sprite, top-right", 32, 112, kGreen},
+    {"sprite, bottom-left", 16, 96, kBlue},   {"sprite, bottom-right", 32, 96, kYellow},
+    {"top-right frame", 56, 112, kGreen},     {"top-right frame, corner", 49, 119, kGreen},
+    {"bottom-right tile", 84, 120, kYellow},  {"quad, top-left", 84, 44, kRed},
+    {"quad, top-right", 108, 44, kGreen},     {"quad, bottom-left", 84, 20, kBlue},
+    {"quad, bottom-right", 108, 20, kYellow},
 };
 
 class ImageOrientation : public EngineTest {
@@ -83,6 +93,12 @@ protected:
         sprite->x = 48;
         sprite->sprite_state[0].current_frame = 1;
         render_sprite(sprite.get());
+        Platform level(load_platform2d_from_file(dir_.write("level.txt", kLevel).c_str(), sprite->texturemap));
+        EXPECT_TRUE(level);
+        if (level) {
+            level->translate_x = 60;
+            render_platform(level.get());
+        }
 
         dir_.write("quad.mtl", "newmtl picture\nKd 1 1 1\nmap_Kd " + file + "\n");
         Model model(object3d_load_from_obj_file(dir_.write("quad.obj", kQuad).c_str(), 0));
