@@ -3,6 +3,7 @@
 // target's own, and whole-file writes of an input.
 #pragma once
 
+#include "core/gl_context.hpp"
 #include "engine.h"
 #include "texture.h"
 
@@ -22,9 +23,7 @@ inline void make_context_current()
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         abort();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    glint::request_gl_context();
     SDL_Window *window = SDL_CreateWindow("fuzz", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window || !SDL_GL_CreateContext(window))
         abort();

@@ -1,6 +1,7 @@
 // Start-up and shut-down: the window and its OpenGL 3.2 core context (or the host's), GLEW, the globals.
 #include "engine.h"
 
+#include "core/gl_context.hpp"
 #include "core/log.hpp"
 #include "glutils.h"
 #include "materials.h"
@@ -43,18 +44,6 @@ uint8_t engine_initialized = 0;
 // True from the moment GLEW is loaded until cleanup_engine has released the
 // OpenGL objects; outside that span the shut-down makes no OpenGL call.
 bool gl_objects_live = false;
-
-void set_context_attributes()
-{
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-}
 
 bool report_sdl_failure(const char *format)
 {
@@ -139,7 +128,7 @@ uint8_t init_sdl(int32_t screen_w, int32_t screen_h, const char *window_caption)
 {
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         return report_sdl_failure("Błąd podczas inicjalizacji silnika SDL2: %s\n");
-    set_context_attributes();
+    glint::request_gl_context();
     if (window_caption) {
         if (!open_window_with_context(screen_w, screen_h, window_caption))
             return 0;

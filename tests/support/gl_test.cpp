@@ -2,6 +2,8 @@
 // read-back, draw counts, test programs, live names and the context fixture.
 #include "gl_test.h"
 
+#include "core/gl_context.hpp"
+
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -160,11 +162,7 @@ void *GlContextTest::context_ = nullptr;
 void GlContextTest::SetUpTestSuite()
 {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    glint::request_gl_context();
     window_ = SDL_CreateWindow("glint test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
