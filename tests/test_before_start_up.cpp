@@ -42,7 +42,7 @@ TEST_F(BeforeStartUp, EveryOpenGLEntryPointReportsAndFails)
     const float quad[12] = {};
     const float uv[8] = {};
     t_texture texture{};
-    t_object3d *object = new_object();
+    t_object3d *object = object3d_create();
     add_surface(object, -1);
     const char *faces[6] = {path, path, path, path, path, path};
     const EntryPoint entry_points[] = {

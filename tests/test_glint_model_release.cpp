@@ -34,7 +34,7 @@ TEST(ModelProgram, IsBuiltByTheFirstDrawAndReleasedByCleanupEngine)
     HostGlxContext host;
     ASSERT_TRUE(host.ok()) << "no GLX context";
     ASSERT_EQ(init_engine(), 1);
-    t_object3d *model = new_object();
+    t_object3d *model = object3d_create();
     add_vertex_at(model, 0, 0, 0);
     add_vertex_at(model, 1, 0, 0);
     add_vertex_at(model, 0, 1, 0);

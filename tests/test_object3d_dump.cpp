@@ -78,7 +78,7 @@ TEST(Dump, ShowsTheReadersCachesAndCornerRecords)
 
 TEST(Dump, EveryItemIsPrintedInItsFormat)
 {
-    t_object3d *object = new_object();
+    t_object3d *object = object3d_create();
     int32_t m = add_material(object, "red");
     t_object3d_property &kd = material_at(object, m)->properties[OBJ_KD];
     kd.texture_filename = strdup("dir/red.png");

@@ -148,7 +148,7 @@ protected:
     }
 
     GLuint program = 0;
-    t_object3d *object = new_object();
+    t_object3d *object = object3d_create();
 };
 
 } // namespace
@@ -481,7 +481,7 @@ TEST_F(ObjectDrawing, TheDemoModelLoadsItsMaterialsAndMapsAndDraws)
 
 TEST(ObjectBounds, MinimumThenMaximumOverAllVertices)
 {
-    t_object3d *object = new_object();
+    t_object3d *object = object3d_create();
     float bound[6] = {9, 9, 9, 9, 9, 9};
     object3d_get_bound(object, bound);
     EXPECT_EQ(std::vector<float>(bound, bound + 6), std::vector<float>(6, 9.0f)) << "no vertices: unchanged";

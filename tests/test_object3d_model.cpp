@@ -41,7 +41,7 @@ std::vector<Segment> segments_of(const t_object3d *object, int32_t surface_index
 }
 
 struct ObjectModel : ::testing::Test {
-    t_object3d *object = new_object();
+    t_object3d *object = object3d_create();
     ~ObjectModel() override { object3d_free(object); }
 };
 
@@ -265,7 +265,7 @@ TEST(ObjectModelRelease, FreeIgnoresNullAndReleasesEverything)
     // Without GPU copies or textures this makes no OpenGL call (there is no
     // context in this process). Every block the object held is given back.
     const size_t heap_before = heap_bytes_in_use();
-    t_object3d *object = new_object();
+    t_object3d *object = object3d_create();
     add_material(object, "named");
     material_at(object, 0)->properties[OBJ_KD].texture_filename = strdup("wood.png");
     int32_t s = add_surface(object, 0);
@@ -381,7 +381,7 @@ TEST_P(Misuse, EndsTheProcessNamingTheConditionFileAndFunction)
     const MisuseCase &misuse = GetParam();
     EXPECT_DEATH(
         {
-            t_object3d *object = new_object();
+            t_object3d *object = object3d_create();
             add_vertex_at(object, 0, 0, 0);
             add_material(object);
             int32_t s = add_surface(object, 0);
@@ -400,7 +400,7 @@ TEST(ObjectModelChecks, ComeInOrderObjectFirst)
     // Both the surface and the polygon are out of range: the surface is named.
     EXPECT_DEATH(
         {
-            t_object3d *object = new_object();
+            t_object3d *object = object3d_create();
             object3d_delete_polygon(object, 3, 7);
         },
         assertion_message("object3d_delete_polygon", kSurface));

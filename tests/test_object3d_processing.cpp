@@ -14,7 +14,7 @@ using namespace glint_test;
 namespace {
 
 struct Processing : ::testing::Test {
-    t_object3d *object = new_object();
+    t_object3d *object = object3d_create();
     ~Processing() override { object3d_free(object); }
 
     void set_uv(int32_t vertex, float u, float v)

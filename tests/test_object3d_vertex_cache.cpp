@@ -104,7 +104,7 @@ void reference_sort(t_object3d *object, int qc)
 // An object with `vertex_count` vertices and one surface per polygon list.
 t_object3d *mesh_of(int vertex_count, const std::vector<Polygons> &surfaces)
 {
-    t_object3d *object = new_object();
+    t_object3d *object = object3d_create();
     for (int i = 0; i < vertex_count; i++)
         add_vertex_at(object, float(i), 0, 0);
     for (const Polygons &polygons : surfaces) {

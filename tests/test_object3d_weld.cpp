@@ -112,7 +112,7 @@ public:
 
     t_object3d *mesh(int originals, int vertices, int surfaces)
     {
-        t_object3d *object = new_object();
+        t_object3d *object = object3d_create();
         std::vector<VertexValues> bases;
         for (int i = 0; i < originals; i++)
             bases.push_back(fresh());
@@ -243,7 +243,7 @@ TEST(Weld, CompareVerticesFollowsTheToleranceAndNormalRules)
         compare_case("eps infinite accepts finite values", {{-3e38f, 2, 3}, {0.25f, 0.5f}, {0, 0, 1}}, kInf, 0, 1),
     };
     for (const CompareCase &c : cases) {
-        t_object3d *object = new_object();
+        t_object3d *object = object3d_create();
         add_vertex(object, c.a);
         add_vertex(object, c.b);
         EXPECT_EQ(object3d_compare_vertices(object, 0, 1, c.eps, c.dot), c.expected) << c.what;
@@ -254,7 +254,7 @@ TEST(Weld, CompareVerticesFollowsTheToleranceAndNormalRules)
 
 TEST(Weld, InfinitiesOfOneSignMatchAndOfOppositeSignsDoNot)
 {
-    t_object3d *object = new_object();
+    t_object3d *object = object3d_create();
     add_vertex(object, {{kInf, 0, 0}, {0, 0}, {0, 0, 1}});
     add_vertex(object, {{kInf, 0, 0}, {0, 0}, {0, 0, 1}});
     add_vertex(object, {{-kInf, 0, 0}, {0, 0}, {0, 0, 1}});
@@ -273,7 +273,7 @@ TEST(Weld, InfinitiesOfOneSignMatchAndOfOppositeSignsDoNot)
 
 TEST(Weld, ReplaceVertexRedirectsEveryPolygonAndLineIndex)
 {
-    t_object3d *object = new_object();
+    t_object3d *object = object3d_create();
     for (int i = 0; i < 8; i++)
         add_vertex_at(object, float(i), 0, 0);
     int32_t s = add_surface(object, 0);
@@ -290,7 +290,7 @@ TEST(Weld, ReplaceVertexRedirectsEveryPolygonAndLineIndex)
 
 TEST(Weld, UniqMergesIntoTheFirstEarlierMatchAndRenumbers)
 {
-    t_object3d *object = new_object();
+    t_object3d *object = object3d_create();
     const float positions[6][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {5, 5, 5}, {0, 1, 0}};
     for (const auto &p : positions)
         add_vertex(object, {{p[0], p[1], p[2]}, {0, 0}, {0, 0, 1}});
@@ -308,7 +308,7 @@ TEST(Weld, UniqMergesOnlyIntoVerticesThatStay)
 {
     // 1 matches 0 and 2 matches 1 (each within eps of the next), but 2 is
     // more than eps from 0: 1 goes into 0, and 2 stays, since 1 is gone.
-    t_object3d *object = new_object();
+    t_object3d *object = object3d_create();
     for (float x : {0.0f, 0.75f, 1.5f})
         add_vertex(object, {{x, 0, 0}, {0, 0}, {0, 0, 1}});
     add_triangle(object, add_surface(object, 0), 0, 1, 2);
@@ -353,7 +353,7 @@ TEST(Weld, UniqFindsTheMatchesOnBothSidesOfEveryCellBorder)
     const float bases[] = {0.0f, -0x1p-4f, 1.0f, 0x1p7f, -0x1p12f, 0x1p17f, 0x1p20f};
     for (float eps : tolerances)
         for (float base : bases) {
-            t_object3d *fast = new_object();
+            t_object3d *fast = object3d_create();
             int32_t surface = add_surface(fast, 0);
             const float gaps[] = {0.5f * eps, std::nextafter(eps, 0.0f), eps, -std::nextafter(eps, 0.0f)};
             for (int k = 0; k < 800; k++) {

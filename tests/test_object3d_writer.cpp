@@ -19,7 +19,7 @@ using namespace glint_test;
 namespace {
 
 struct Writer : ::testing::Test {
-    t_object3d *object = new_object();
+    t_object3d *object = object3d_create();
     TempDir dir;
     ~Writer() override { object3d_free(object); }
 

@@ -77,24 +77,6 @@ template <typename Item, int N> void drop_vertex_from(t_mem_buffer &list, uint32
 
 } // namespace
 
-t_object3d *object3d_create()
-{
-    auto *object = static_cast<t_object3d *>(calloc(1, sizeof(t_object3d)));
-    if (!object)
-        return nullptr;
-    object->materials.item_size = sizeof(t_object3d_material);
-    object->vertices.item_size = sizeof(t_object3d_vertex);
-    object->surfaces.item_size = sizeof(t_object3d_surface);
-    object->cached_vertex_indices.item_size = sizeof(t_object3d_vec3);
-    object->cached_texture_indices.item_size = sizeof(t_object3d_vec2);
-    object->cached_normal_indices.item_size = sizeof(t_object3d_vec3);
-    object->cached_iv.item_size = sizeof(t_object3d_iset);
-    object->tangent_loc = object->normal_loc = object->tex_coord_loc = object->position_loc = -1;
-    for (int p = 0; p < OBJ_PROP_COUNT; p++)
-        object->c_loc[p] = object->o_loc[p] = object->M_loc[p] = -1;
-    return object;
-}
-
 void object3d_invalidate(t_object3d *object)
 {
     // Index buffers are only ever made together with the vertex copies.

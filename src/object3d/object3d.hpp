@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // ---- Reader records, kept in the object after loading ----------------------
@@ -116,8 +117,25 @@ inline t_object3d_line *object3d_lines(const t_object3d_surface *surface)
 
 // A new empty object: all lists empty with their item sizes set, every
 // attribute and uniform location -1, everything else 0. Null when the record
-// cannot be allocated. Release with object3d_free.
-t_object3d *object3d_create();
+// cannot be allocated. Release with object3d_free. Inline, so that the tests,
+// which build objects by hand, start from the very object the reader does.
+inline t_object3d *object3d_create()
+{
+    auto *object = static_cast<t_object3d *>(calloc(1, sizeof(t_object3d)));
+    if (!object)
+        return nullptr;
+    object->materials.item_size = sizeof(t_object3d_material);
+    object->vertices.item_size = sizeof(t_object3d_vertex);
+    object->surfaces.item_size = sizeof(t_object3d_surface);
+    object->cached_vertex_indices.item_size = sizeof(t_object3d_vec3);
+    object->cached_texture_indices.item_size = sizeof(t_object3d_vec2);
+    object->cached_normal_indices.item_size = sizeof(t_object3d_vec3);
+    object->cached_iv.item_size = sizeof(t_object3d_iset);
+    object->tangent_loc = object->normal_loc = object->tex_coord_loc = object->position_loc = -1;
+    for (int p = 0; p < OBJ_PROP_COUNT; p++)
+        object->c_loc[p] = object->o_loc[p] = object->M_loc[p] = -1;
+    return object;
+}
 
 // Appends a surface (material index 0, no index buffers, empty lists) or the
 // default material; returns its index, -1 when the list cannot grow.

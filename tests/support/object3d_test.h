@@ -1,8 +1,10 @@
 // Test support for 3D objects: building t_object3d records by hand through
-// their public layout, the way a host that makes models in code would.
+// their public layout, the way a host that makes models in code would, from
+// the empty object that object3d_create makes for the reader.
 #pragma once
 
 #include "object3d.h"
+#include "object3d/object3d.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -22,24 +24,6 @@ inline void *append_item(t_mem_buffer &list)
     void *item = static_cast<char *>(list.buffer) + uint64_t(index) * list.item_size;
     memset(item, 0, list.item_size);
     return item;
-}
-
-// An empty object as the loader makes one: item sizes set, every location -1.
-// Release with object3d_free.
-inline t_object3d *new_object()
-{
-    auto *object = static_cast<t_object3d *>(calloc(1, sizeof(t_object3d)));
-    object->materials.item_size = sizeof(t_object3d_material);
-    object->vertices.item_size = sizeof(t_object3d_vertex);
-    object->surfaces.item_size = sizeof(t_object3d_surface);
-    object->cached_vertex_indices.item_size = 16;
-    object->cached_texture_indices.item_size = 12;
-    object->cached_normal_indices.item_size = 16;
-    object->cached_iv.item_size = 24;
-    object->tangent_loc = object->normal_loc = object->tex_coord_loc = object->position_loc = -1;
-    for (int p = 0; p < OBJ_PROP_COUNT; p++)
-        object->c_loc[p] = object->o_loc[p] = object->M_loc[p] = -1;
-    return object;
 }
 
 inline t_object3d_surface *surface_at(t_object3d *object, int32_t index)
@@ -131,7 +115,7 @@ inline MeshSnapshot snapshot(const t_object3d *object)
 // polygons, lines) as `object`. Release with object3d_free.
 inline t_object3d *copy_mesh(const t_object3d *object)
 {
-    t_object3d *copy = new_object();
+    t_object3d *copy = object3d_create();
     const auto *vertices = static_cast<const t_object3d_vertex *>(object->vertices.buffer);
     for (uint64_t v = 0; v < object->vertices.items_count; v++)
         *static_cast<t_object3d_vertex *>(append_item(copy->vertices)) = vertices[v];
