@@ -216,8 +216,9 @@ void glint::draw_line_vertices(GLenum mode)
 {
     if (line_vertices.empty())
         return;
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(line_vertices.size() * sizeof(float)), line_vertices.data(),
-                 GL_STREAM_DRAW);
+    const GLsizeiptr size = GLsizeiptr(line_vertices.size() * sizeof(float));
+    glBufferData(GL_ARRAY_BUFFER, size, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, size, line_vertices.data());
     glDrawArrays(mode, 0, GLsizei(line_vertices.size() / 2));
 }
 

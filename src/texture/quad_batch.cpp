@@ -6,6 +6,7 @@
 #include "texture/shape_drawing.hpp"
 
 #include <cmath>
+#include <cstring>
 
 namespace glint {
 
@@ -62,9 +63,15 @@ bool QuadBatch::outside_view(const float *vertices) const
 
 void QuadBatch::append_triangles(const TexturedQuad &quad)
 {
+    const size_t vertices_at = vertices_.size(), tex_coords_at = tex_coords_.size();
+    vertices_.resize(vertices_at + kTriangleVertices * 3);
+    tex_coords_.resize(tex_coords_at + kTriangleVertices * 2);
+    float *vertex = vertices_.data() + vertices_at, *tex_coord = tex_coords_.data() + tex_coords_at;
     for (int corner : kStripOrder) {
-        vertices_.insert(vertices_.end(), quad.vertices + corner * 3, quad.vertices + corner * 3 + 3);
-        tex_coords_.insert(tex_coords_.end(), quad.tex_coords + corner * 2, quad.tex_coords + corner * 2 + 2);
+        memcpy(vertex, quad.vertices + corner * 3, 3 * sizeof(float));
+        memcpy(tex_coord, quad.tex_coords + corner * 2, 2 * sizeof(float));
+        vertex += 3;
+        tex_coord += 2;
     }
 }
 
