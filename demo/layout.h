@@ -24,12 +24,10 @@ enum {
     DEMO_VIEW_Y = DEMO_SWATCH_Y + DEMO_SWATCH_BAND_HEIGHT,
     DEMO_VIEW_HEIGHT = DEMO_HEIGHT - DEMO_VIEW_Y,
 
-    /* Text lines: draw_text at size 14 in a viewport 400 pixels high puts
-     * one font pixel on one window pixel. Lines are 18 pixels apart; the
-     * overlay's first baseline is DEMO_TEXT_TOP pixels below the window's
-     * top, the Central European line sits DEMO_TEXT_BOTTOM above the 3D
-     * view's bottom. */
-    DEMO_TEXT_VIEWPORT = 400,
+    /* Text lines: glint_draw_text_px, one window pixel per font pixel.
+     * Lines are 18 pixels apart; the overlay's first baseline is
+     * DEMO_TEXT_TOP pixels below the window's top, the Central European
+     * line sits DEMO_TEXT_BOTTOM above the 3D view's bottom. */
     DEMO_TEXT_LINE = 18,
     DEMO_TEXT_LEFT = 12,
     DEMO_TEXT_TOP = 24,

@@ -166,15 +166,6 @@ static void init_demo_camera(t_camera *camera)
 
 /* ---- Overlay ------------------------------------------------------------ */
 
-/* Glyphs that draw_text draws (one point draw each): every byte above 32. */
-static int drawn_glyphs(const char *text)
-{
-    int count = 0;
-    for (const unsigned char *c = (const unsigned char *)text; *c; c++)
-        count += *c > 32;
-    return count;
-}
-
 typedef struct overlay {
     char lines[DEMO_TEXT_LINES][160];
     char central_european[128]; /* code page 1250 */
@@ -229,8 +220,7 @@ static void draw_panel(int x, int y, int width, int height)
     glDisable(GL_BLEND);
 }
 
-/* At size 14 in the text viewports one text unit is one pixel. */
-static int panel_width(const char *text) { return DEMO_TEXT_LEFT * 2 + (int)glint_text_width(text, 14); }
+static int panel_width(const char *text) { return DEMO_TEXT_LEFT * 2 + glint_text_width_px(text, 1); }
 
 static void draw_overlay(const overlay *o, demo_draws *draws)
 {
@@ -242,16 +232,15 @@ static void draw_overlay(const overlay *o, demo_draws *draws)
     draw_panel(0, DEMO_HEIGHT - panel_height, width, panel_height);
     static const float colours[DEMO_TEXT_LINES][3] = {
         {1, 0.85f, 0.2f}, {0.85f, 0.95f, 1}, {0.85f, 0.95f, 1}, {1, 0.3f, 0.9f}, {0.7f, 0.7f, 0.7f}};
-    glViewport(0, DEMO_HEIGHT - DEMO_TEXT_VIEWPORT, DEMO_WIDTH, DEMO_TEXT_VIEWPORT);
+    /* Solid text in window pixels, one draw per line. */
     for (int i = 0; i < DEMO_TEXT_LINES; i++) {
-        const float y = (float)(DEMO_TEXT_VIEWPORT - DEMO_TEXT_TOP - i * DEMO_TEXT_LINE);
-        draw_text(DEMO_TEXT_LEFT, y, o->lines[i], 14, colours[i][0], colours[i][1], colours[i][2], 1);
-        draws->text += drawn_glyphs(o->lines[i]);
+        const int y = DEMO_HEIGHT - DEMO_TEXT_TOP - i * DEMO_TEXT_LINE;
+        glint_draw_text_px(DEMO_TEXT_LEFT, y, o->lines[i], 1, colours[i][0], colours[i][1], colours[i][2], 1);
+        draws->text++;
     }
     draw_panel(0, DEMO_VIEW_Y, panel_width(o->central_european), DEMO_TEXT_BOTTOM + 22);
-    glViewport(0, DEMO_VIEW_Y, DEMO_WIDTH, DEMO_TEXT_VIEWPORT);
-    draw_text(DEMO_TEXT_LEFT, DEMO_TEXT_BOTTOM, o->central_european, 14, 1, 1, 1, 1);
-    draws->text += drawn_glyphs(o->central_european);
+    glint_draw_text_px(DEMO_TEXT_LEFT, DEMO_VIEW_Y + DEMO_TEXT_BOTTOM, o->central_european, 1, 1, 1, 1, 1);
+    draws->text++;
     glEnable(GL_DEPTH_TEST);
 }
 

@@ -245,15 +245,6 @@ static void draw_background(demo_draws *draws)
     draws->background++;
 }
 
-static int drawn_tiles(void)
-{
-    const t_platform2d *p = strip.level;
-    int count = 0;
-    for (uint32_t i = 0; i < p->map_size_in_tiles_width * p->map_size_in_tiles_height; i++)
-        count += p->tiles[i] != 0 && p->tiles[i] < p->tile_types_count;
-    return count;
-}
-
 void scene2d_draw(demo_draws *draws)
 {
     glViewport(0, 0, DEMO_WIDTH, DEMO_STRIP_HEIGHT);
@@ -263,9 +254,11 @@ void scene2d_draw(demo_draws *draws)
     get_ortho_matrix(projection_matrix, 0, view_width(), view_bottom(), screen_top, -1, 1);
     draw_background(draws);
     get_identity_matrix(modelview_matrix);
+    /* The whole level in one draw, the sprite through the many-sprite call
+     * (the demo has one). */
     render_platform(strip.level);
-    draws->level += drawn_tiles();
-    render_sprite(strip.hero);
+    draws->level++;
+    glint_render_sprites(&strip.hero, 1);
     draws->sprite++;
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);

@@ -86,8 +86,8 @@ int main(int argc, char **argv)
         glDisable(GL_BLEND);
         draw_hexagon(checker, 110, 75, 60);
         glEnable(GL_DEPTH_TEST);
-        draw_text(200, 80, "plain    keyed    keyed, alpha 0.5", 14, 0.9f, 0.9f, 0.9f, 1);
-        draw_text(200, 50, "the hexagon: 18 indices, 6 triangles", 14, 0.7f, 0.7f, 0.7f, 1);
+        glint_draw_text_px(200, 80, "plain    keyed    keyed, alpha 0.5", 1, 0.9f, 0.9f, 0.9f, 1);
+        glint_draw_text_px(200, 50, "the hexagon: 18 indices, 6 triangles", 1, 0.7f, 0.7f, 0.7f, 1);
         example_host_present(&host);
     }
     free_texture(star);

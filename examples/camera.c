@@ -98,8 +98,8 @@ int main(int argc, char **argv)
         char line[96];
         snprintf(line, sizeof line, "eye (%.1f, %.1f, %.1f)  yaw %.0f  pitch %.0f  fov %.0f", camera.position[0],
                  camera.position[1], camera.position[2], camera.yaw, camera.pitch, camera.fov);
-        draw_text(10, 375, line, 14, 1, 1, 1, 1);
-        draw_text(10, 355, "W A S D move, Q E down and up, drag to look, wheel zooms", 14, 1, 1, 1, 1);
+        glint_draw_text_px(10, 375, line, 1, 1, 1, 1, 1);
+        glint_draw_text_px(10, 355, "W A S D move, Q E down and up, drag to look, wheel zooms", 1, 1, 1, 1, 1);
         example_host_present(&host);
     }
     free_texture(checker);

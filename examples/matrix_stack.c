@@ -80,7 +80,7 @@ int main(int argc, char **argv)
         glEnable(GL_DEPTH_TEST);
         char line[64];
         snprintf(line, sizeof line, "after the last pop: matrix_stack_head %d", (int)matrix_stack_head);
-        draw_text(20, 370, line, 14, 0.8f, 0.8f, 0.8f, 1);
+        glint_draw_text_px(20, 370, line, 1, 0.8f, 0.8f, 0.8f, 1);
         example_host_present(&host);
         time += 1.0f / 60;
     }

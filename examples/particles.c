@@ -118,7 +118,7 @@ int main(int argc, char **argv)
         glEnable(GL_DEPTH_TEST);
         char line[64];
         snprintf(line, sizeof line, "%u particles", system->current_particle_count);
-        draw_text(10, 375, line, 14, 0.8f, 0.8f, 0.8f, 1);
+        glint_draw_text_px(10, 375, line, 1, 0.8f, 0.8f, 0.8f, 1);
         example_host_present(&host);
         time += 1.0f / 60;
     }

@@ -128,7 +128,7 @@ int main(int argc, char **argv)
             draw_triangle(atlas, corners[t], t == picked ? EXAMPLE_WHITE : t % EXAMPLE_WHITE);
         char line[64];
         snprintf(line, sizeof line, "under the pointer: triangle %d", picked);
-        draw_text(10, 370, line, 14, 1, 1, 1, 1);
+        glint_draw_text_px(10, 370, line, 1, 1, 1, 1, 1);
         example_host_present(&host);
     }
     free_texturemap(atlas);

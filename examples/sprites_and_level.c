@@ -86,7 +86,7 @@ int main(int argc, char **argv)
         render_sprite(hero);
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
-        draw_text(10, 375, "Space: jump", 14, 0.1f, 0.1f, 0.2f, 1);
+        glint_draw_text_px(10, 375, "Space: jump", 1, 0.1f, 0.1f, 0.2f, 1);
         example_host_present(&host);
     }
     free_sprite2d(hero);

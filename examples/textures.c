@@ -68,7 +68,7 @@ int main(int argc, char **argv)
             example_atlas_cell(atlas, cell, st);
             draw_rectangle(&atlas->texture, 30 + (float)cell * 74, 70, 64, 64, st[0], st[1], st[2], st[3]);
         }
-        draw_text(30, 20, "checker.tga, repeated, atlas.tga and its 8 cells", 14, 0.9f, 0.9f, 0.9f, 1);
+        glint_draw_text_px(30, 20, "checker.tga, repeated, atlas.tga and its 8 cells", 1, 0.9f, 0.9f, 0.9f, 1);
         example_host_present(&host);
     }
     free_texture(checker);

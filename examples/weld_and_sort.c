@@ -47,8 +47,8 @@ int main(int argc, char **argv)
         glClearColor(0.1f, 0.1f, 0.12f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glint_model_draw(sphere, model_view, projection, NULL); /* lit from the viewer */
-        draw_text(10, 375, welded, 14, 1, 1, 1, 1);
-        draw_text(10, 355, sorted, 14, 1, 1, 1, 1);
+        glint_draw_text_px(10, 375, welded, 1, 1, 1, 1, 1);
+        glint_draw_text_px(10, 355, sorted, 1, 1, 1, 1, 1);
         example_host_present(&host);
     }
     object3d_free(sphere);

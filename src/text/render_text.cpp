@@ -216,6 +216,8 @@ void glint::draw_line_vertices(GLenum mode)
 {
     if (line_vertices.empty())
         return;
+    // Fresh storage first: the renderer may still have to read the last
+    // line from the old one, and refilling that would wait for it.
     const GLsizeiptr size = GLsizeiptr(line_vertices.size() * sizeof(float));
     glBufferData(GL_ARRAY_BUFFER, size, nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, size, line_vertices.data());
