@@ -649,27 +649,28 @@ void prepared_scene_frame(particle_system *ps)
     glFinish();
 }
 
+// Frames per second of `frame` with the row's particle count.
+void time_frames(benchmark::State &state, void (*frame)(particle_system *))
+{
+    particle_system *ps = particles(uint32_t(state.range(0)));
+    for (auto _ : state)
+        frame(ps);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    report_calls(state, [ps, frame] { frame(ps); });
+    particle_system_free(ps);
+}
+
 void BM_scene_frame(benchmark::State &state)
 {
     REQUIRE_ENGINE(state);
-    particle_system *ps = particles(uint32_t(state.range(0)));
-    for (auto _ : state)
-        scene_frame(ps);
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    report_calls(state, [ps] { scene_frame(ps); });
-    particle_system_free(ps);
+    time_frames(state, scene_frame);
 }
 BENCHMARK(BM_scene_frame)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_scene_frame_prepared(benchmark::State &state)
 {
     REQUIRE_ENGINE(state);
-    particle_system *ps = particles(uint32_t(state.range(0)));
-    for (auto _ : state)
-        prepared_scene_frame(ps);
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    report_calls(state, [ps] { prepared_scene_frame(ps); });
-    particle_system_free(ps);
+    time_frames(state, prepared_scene_frame);
 }
 BENCHMARK(BM_scene_frame_prepared)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
