@@ -403,3 +403,59 @@ TEST_F(Batched2d, SolidTextWidthIsTenFontPixelsPerByteLessTheLastCellsGap)
 }
 
 } // namespace
+
+namespace {
+
+// The built-in fragment shaders with one more uniform declared first, which
+// moves every other uniform's location; at its default of 0 it changes no
+// colour.
+const char *const kShapeFragmentWithUniformFirst = "#version 330\n"
+                                                   "uniform float bias;\n"
+                                                   "uniform sampler2D tex;\n"
+                                                   "uniform int set_alpha;\n"
+                                                   "uniform float alpha;\n"
+                                                   "in vec2 inout_tex_coord;\n"
+                                                   "out vec4 out_color;\n"
+                                                   "void main()\n"
+                                                   "{\n"
+                                                   "    out_color = texture(tex, inout_tex_coord) + vec4(bias);\n"
+                                                   "    if (set_alpha == 1 && out_color.a < 0.1) discard;\n"
+                                                   "}\n";
+const char *const kTextVertexWithUniformFirst =
+    "#version 330\n"
+    "uniform vec2 bias;\n"
+    "uniform mat4 u_mvp_matrix;\n"
+    "uniform vec2 u_pos;\n"
+    "layout(location = 0) in vec2 in_position;\n"
+    "void main() { gl_Position = u_mvp_matrix * vec4(in_position + u_pos + bias, 0.0, 1.0); }\n";
+
+// Locations are looked up once per program: a program put in the engine's
+// place (as a host may) gets its own, and the drawers still match the
+// per-quad and per-character drawing.
+TEST_F(Batched2d, AnotherProgramInTheEnginesPlaceGetsItsOwnLocations)
+{
+    Platform level(load_platform2d_from_file(dir_.write("level.txt", kLevel).c_str(), &atlas_));
+    render_platform(level.get()); // the engine's own program's locations cached
+    draw_text(0, 0, "cached", 14, 1, 1, 1, 1);
+    const GLuint engine_shape = engine_program[2], engine_text = engine_program[1];
+    engine_program[2] = build_program(texture_vertex_shader_glsl, kShapeFragmentWithUniformFirst);
+    engine_program[1] = build_program(kTextVertexWithUniformFirst, text_fragment_shader_glsl);
+    ASSERT_NE(engine_program[2], 0u);
+    ASSERT_NE(engine_program[1], 0u);
+    ASSERT_NE(glGetUniformLocation(engine_program[2], "alpha"), glGetUniformLocation(engine_shape, "alpha"));
+    ASSERT_NE(glGetUniformLocation(engine_program[1], "u_pos"), glGetUniformLocation(engine_text, "u_pos"));
+
+    const Frame tiles_reference = frame([&] { render_platform_tile_by_tile(*level); });
+    const Frame tiles_batched = frame([&] { render_platform(level.get()); });
+    const Frame text_reference = frame([] { draw_text_glyph_by_glyph(3, 40, "Locations", 28, 1, 1, 1, 1); });
+    const Frame text_batched = frame([] { draw_text(3, 40, "Locations", 28, 1, 1, 1, 1); });
+
+    glDeleteProgram(engine_program[2]);
+    glDeleteProgram(engine_program[1]);
+    engine_program[2] = engine_shape;
+    engine_program[1] = engine_text;
+    expect_same_frames(tiles_reference, tiles_batched);
+    expect_same_frames(text_reference, text_batched);
+}
+
+} // namespace
