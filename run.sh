@@ -28,6 +28,7 @@ packages=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libglew-dev libglu1-mesa-dev
     libgl1-mesa-dri libgl-dev mesa-utils xvfb xauth
     libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libmeshoptimizer-dev
+    libsimdjson-dev gltfpack libassimp-dev
     xfonts-efont-unicode valgrind locales
 )
 

@@ -8,6 +8,7 @@
 #include "camera.h"
 #include "engine.h"
 #include "file_utils.h"
+#include "glint_gltf.h"
 #include "glint_log.h"
 #include "glint_model.h"
 #include "glint_screenshot.h"

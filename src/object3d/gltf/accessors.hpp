@@ -1,0 +1,54 @@
+// Accessors read into the reader's own types: buffer views resolved to
+// checked byte ranges (compressed views decoded once), elements converted
+// to floats or 32-bit indices, sparse substitution applied.
+#pragma once
+
+#include "object3d/gltf/container.hpp"
+#include "object3d/gltf/document.hpp"
+
+#include <span>
+#include <vector>
+
+namespace glint::gltf {
+
+class Accessors {
+public:
+    Accessors(const Document &document, const Container &container);
+
+    // The element count of accessor `index`, refused unless it has
+    // `components` components (SCALAR 1, VEC2 2 ...).
+    uint64_t count(uint32_t index, uint32_t components, const char *what) const;
+
+    // Writes element i of the accessor (its `components` values as floats)
+    // to out + i * stride floats. Integer components are normalised when
+    // the accessor says so, taken as their value otherwise.
+    void read_floats(uint32_t index, uint32_t components, float *out, size_t stride, const char *what);
+
+    // The accessor's values as 32-bit indices; refuses float and signed
+    // component types and any value of `limit` or more.
+    std::vector<uint32_t> read_indices(uint32_t index, uint64_t limit);
+
+    // The bytes of buffer view `index`, checked against its buffer
+    // (decoded, for a compressed view).
+    std::span<const uint8_t> view_bytes(uint32_t index);
+
+private:
+    std::span<const uint8_t> decode_meshopt(uint32_t index, const BufferView &view, const MeshoptSource &source);
+
+    // Where the accessor's elements lie: their first byte and stride,
+    // checked to lie inside their view.
+    struct Layout {
+        const uint8_t *first = nullptr; // null: no view, every element zero
+        size_t stride = 0;
+    };
+    Layout layout_of(uint32_t index, const Accessor &accessor);
+    void substitute_sparse(uint32_t index, const Accessor &accessor, float *out, size_t stride);
+
+    const Document &document_;
+    const Container &container_;
+    std::vector<std::span<const uint8_t>> views_;
+    std::vector<bool> view_ready_;
+    std::vector<Blob> decoded_;
+};
+
+} // namespace glint::gltf

@@ -1,0 +1,339 @@
+// glint_load_gltf: the model's meshes, placed by the scene's nodes, turned
+// into one object in world space: vertices per primitive, triangles and line
+// segments per material's surface, normals and tangents as the library's
+// other models get them.
+#include "glint_gltf.h"
+
+#include "core/log.hpp"
+#include "object3d/gltf/accessors.hpp"
+#include "object3d/gltf/container.hpp"
+#include "object3d/gltf/document.hpp"
+#include "object3d/gltf/materials.hpp"
+#include "object3d/gltf/nodes.hpp"
+#include "object3d/object3d.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <new>
+
+namespace glint::gltf {
+
+namespace {
+
+constexpr uint64_t kLargestList = uint64_t(1) << 30; // the buffers' doubling stops there
+constexpr uint64_t kVertexLimit = INT32_MAX;          // vertex indices are signed 32-bit in the interfaces
+
+// Appends `count` items with undefined contents and returns the first, the
+// capacity growing by doubling as add_uninitialised_item_to_buffer grows it.
+template <typename T> T *append_items(t_mem_buffer &list, uint64_t count)
+{
+    const uint64_t needed = list.items_count + count;
+    if (needed > kLargestList)
+        throw std::bad_alloc();
+    if (needed > list.available_items_count) {
+        uint64_t capacity = list.available_items_count ? list.available_items_count : 2;
+        while (capacity < needed)
+            capacity *= 2;
+        void *block = realloc(list.buffer, capacity * list.item_size);
+        if (!block)
+            throw std::bad_alloc();
+        list.buffer = block;
+        list.available_items_count = capacity;
+    }
+    T *first = static_cast<T *>(list.buffer) + list.items_count;
+    list.items_count = needed;
+    return first;
+}
+
+// The linear part of a column-major 4x4 matrix and what normals and
+// tangents need of it.
+struct LinearPart {
+    double m[9];      // column-major 3x3
+    double normal[9]; // cofactors, signed so that normals keep their side
+    double determinant;
+    bool identity;
+
+    explicit LinearPart(const double world[16])
+    {
+        for (int column = 0; column < 3; column++)
+            for (int row = 0; row < 3; row++)
+                m[3 * column + row] = world[4 * column + row];
+        const auto at = [this](int row, int column) { return m[3 * column + row]; };
+        for (int row = 0; row < 3; row++)
+            for (int column = 0; column < 3; column++) {
+                const int r1 = (row + 1) % 3, r2 = (row + 2) % 3, c1 = (column + 1) % 3, c2 = (column + 2) % 3;
+                normal[3 * column + row] = at(r1, c1) * at(r2, c2) - at(r1, c2) * at(r2, c1);
+            }
+        determinant = at(0, 0) * normal[0] + at(0, 1) * normal[3] + at(0, 2) * normal[6];
+        // The cofactor matrix is the inverse transpose times the determinant:
+        // its sign would turn a mirrored model's normals inwards.
+        if (determinant < 0)
+            for (double &value : normal)
+                value = -value;
+        static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        identity = memcmp(world, kIdentity, sizeof kIdentity) == 0;
+    }
+
+    bool mirrors() const { return determinant < 0; }
+};
+
+void transform_point(const double m[9], const double translation[3], float v[3])
+{
+    const double x = v[0], y = v[1], z = v[2];
+    for (int row = 0; row < 3; row++)
+        v[row] = float(m[row] * x + m[3 + row] * y + m[6 + row] * z + translation[row]);
+}
+
+// m · v made unit length in double precision, so that a small scale (a
+// quantized model's node) cannot shrink it below the float normalisation's
+// tolerance; a zero vector stays zero.
+void transform_direction(const double m[9], float v[3])
+{
+    double out[3];
+    for (int row = 0; row < 3; row++)
+        out[row] = m[row] * v[0] + m[3 + row] * v[1] + m[6 + row] * v[2];
+    const double length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+    for (int row = 0; row < 3; row++)
+        v[row] = length > 0 ? float(out[row] / length) : 0.0f;
+}
+
+// One primitive placed in the world: where its vertices went.
+struct PlacedPrimitive {
+    const Primitive *primitive;
+    const MeshInstance *instance;
+    uint64_t first_vertex;
+    uint64_t vertex_count;
+};
+
+class Builder {
+public:
+    Builder(const Document &document, const Container &container, t_object3d *object)
+        : document_(document), container_(container), object_(object), accessors_(document, container),
+          materials_(document, container, accessors_, object),
+          byte_budget_(64 * container.input_bytes() + (uint64_t(64) << 20))
+    {
+    }
+
+    void build()
+    {
+        instances_ = place_meshes(document_);
+        reserve_vertices();
+        bool normals_missing = false;
+        for (const MeshInstance &instance : instances_)
+            for (const Primitive &primitive : document_.meshes[instance.mesh].primitives)
+                if (add_primitive(primitive, instance))
+                    normals_missing = normals_missing || primitive.normal == kNone;
+        if (normals_missing)
+            object3d_calculate_normals(object_);
+        for (const PlacedPrimitive &placed : placed_)
+            if (placed.primitive->normal != kNone)
+                read_normals(placed);
+        object3d_mini(object_);
+        object3d_proc(object_);
+        for (const PlacedPrimitive &placed : placed_)
+            if (placed.primitive->tangent != kNone)
+                read_tangents(placed);
+    }
+
+private:
+    static bool draws(const Primitive &primitive) { return primitive.mode != kPoints && primitive.position != kNone; }
+
+    // Counts the flattened model against the ceilings before anything is
+    // allocated for it, and makes room for all its vertices at once.
+    void reserve_vertices()
+    {
+        uint64_t vertices = 0, bytes = 0;
+        for (const MeshInstance &instance : instances_)
+            for (const Primitive &primitive : document_.meshes[instance.mesh].primitives) {
+                if (!draws(primitive))
+                    continue;
+                const uint64_t count = accessors_.count(primitive.position, 3, "POSITION");
+                const uint64_t corners =
+                    primitive.indices != kNone ? document_.accessors[primitive.indices].count : count;
+                const bool lines = primitive.mode == kLines || primitive.mode == kLineStrip ||
+                                   primitive.mode == kLineLoop;
+                vertices += count;
+                bytes += count * sizeof(t_object3d_vertex) +
+                         corners * (lines ? 2 * sizeof(t_object3d_line) : sizeof(t_object3d_polygon));
+                if (vertices > kVertexLimit)
+                    refuse("the flattened model would hold more than %llu vertices",
+                           (unsigned long long)kVertexLimit);
+                if (bytes > byte_budget_)
+                    refuse("the flattened model would need more than %llu bytes", (unsigned long long)byte_budget_);
+            }
+        append_items<t_object3d_vertex>(object_->vertices, vertices);
+        object_->vertices.items_count = 0;
+    }
+
+    // Adds the primitive's vertices, triangles and lines; false when it
+    // draws nothing (points, or no positions).
+    bool add_primitive(const Primitive &primitive, const MeshInstance &instance)
+    {
+        if (!draws(primitive))
+            return false;
+        const uint64_t count = accessors_.count(primitive.position, 3, "POSITION");
+        check_count(primitive.normal, 3, count, "NORMAL");
+        check_count(primitive.texcoord, 2, count, "TEXCOORD_0");
+        check_count(primitive.tangent, 4, count, "TANGENT");
+        const std::vector<uint32_t> indices = primitive.indices != kNone
+                                                  ? accessors_.read_indices(primitive.indices, count)
+                                                  : std::vector<uint32_t>();
+        const uint64_t corners = primitive.indices != kNone ? indices.size() : count;
+
+        const uint64_t first = object_->vertices.items_count;
+        t_object3d_vertex *vertices = append_items<t_object3d_vertex>(object_->vertices, count);
+        memset(static_cast<void *>(vertices), 0, count * sizeof *vertices);
+        accessors_.read_floats(primitive.position, 3, vertices[0].coords, 11, "POSITION");
+        const LinearPart linear(instance.world);
+        if (!linear.identity)
+            for (uint64_t i = 0; i < count; i++)
+                transform_point(linear.m, instance.world + 12, vertices[i].coords);
+        if (primitive.texcoord != kNone) {
+            accessors_.read_floats(primitive.texcoord, 2, vertices[0].texture_coords, 11, "TEXCOORD_0");
+            for (uint64_t i = 0; i < count; i++)
+                vertices[i].texture_coords[1] = 1 - vertices[i].texture_coords[1];
+        }
+        placed_.push_back({&primitive, &instance, first, count});
+
+        const int32_t surface = surface_for(primitive.material);
+        const auto corner = [&](uint64_t i) {
+            return uint32_t(first + (primitive.indices != kNone ? indices[i] : i));
+        };
+        add_elements(surface, primitive.mode, corners, corner, linear.mirrors());
+        return true;
+    }
+
+    void check_count(uint32_t accessor, uint32_t components, uint64_t count, const char *what)
+    {
+        if (accessor != kNone && accessors_.count(accessor, components, what) != count)
+            refuse("the %s accessor %u has another count than POSITION", what, accessor);
+    }
+
+    template <typename Corner>
+    void add_elements(int32_t surface_index, uint32_t mode, uint64_t corners, Corner corner, bool mirrored)
+    {
+        t_object3d_surface &surface = object3d_surfaces(object_)[surface_index];
+        switch (mode) {
+        case kTriangles:
+        case kTriangleStrip:
+        case kTriangleFan: {
+            const uint64_t count = mode == kTriangles ? corners / 3 : corners >= 3 ? corners - 2 : 0;
+            t_object3d_polygon *polygon = append_items<t_object3d_polygon>(surface.polygons, count);
+            for (uint64_t i = 0; i < count; i++, polygon++) {
+                uint32_t *v = polygon->vertex_indices;
+                if (mode == kTriangles) {
+                    v[0] = corner(3 * i), v[1] = corner(3 * i + 1), v[2] = corner(3 * i + 2);
+                } else if (mode == kTriangleStrip) {
+                    // Every second triangle of a strip turns the other way round.
+                    v[0] = corner(i), v[1] = corner(i + 1 + i % 2), v[2] = corner(i + 2 - i % 2);
+                } else {
+                    v[0] = corner(i + 1), v[1] = corner(i + 2), v[2] = corner(0);
+                }
+                if (mirrored)
+                    std::swap(v[1], v[2]);
+            }
+            break;
+        }
+        default: {
+            const uint64_t count = mode == kLines       ? corners / 2
+                                   : mode == kLineStrip ? (corners >= 2 ? corners - 1 : 0)
+                                                        : (corners >= 2 ? corners : 0);
+            t_object3d_line *line = append_items<t_object3d_line>(surface.lines, count);
+            for (uint64_t i = 0; i < count; i++, line++) {
+                const uint64_t a = mode == kLines ? 2 * i : i, b = mode == kLines ? 2 * i + 1 : (i + 1) % corners;
+                line->vertex_indices[0] = corner(a), line->vertex_indices[1] = corner(b);
+            }
+            break;
+        }
+        }
+    }
+
+    // The surface of a material (kNone: the default), made when first met.
+    int32_t surface_for(uint32_t material)
+    {
+        auto known = surfaces_.find(material);
+        if (known != surfaces_.end())
+            return known->second;
+        const int32_t material_index = materials_.add(material);
+        const int32_t surface = object3d_add_surface(object_);
+        if (material_index < 0 || surface < 0)
+            throw std::bad_alloc();
+        object3d_assign_material_to_surface(object_, surface, material_index);
+        surfaces_.emplace(material, surface);
+        return surface;
+    }
+
+    void read_normals(const PlacedPrimitive &placed)
+    {
+        t_object3d_vertex *vertices = object3d_vertices(object_) + placed.first_vertex;
+        accessors_.read_floats(placed.primitive->normal, 3, vertices[0].normal_vector, 11, "NORMAL");
+        const LinearPart linear(placed.instance->world);
+        if (!linear.identity)
+            for (uint64_t i = 0; i < placed.vertex_count; i++)
+                transform_direction(linear.normal, vertices[i].normal_vector);
+    }
+
+    // TANGENT's direction times its handedness, which orients it as the
+    // library's own tangents from texture coordinates are; a mirrored
+    // placement reverses the winding, and with it that orientation.
+    void read_tangents(const PlacedPrimitive &placed)
+    {
+        std::vector<float> tangents(placed.vertex_count * 4);
+        accessors_.read_floats(placed.primitive->tangent, 4, tangents.data(), 4, "TANGENT");
+        const LinearPart linear(placed.instance->world);
+        t_object3d_vertex *vertices = object3d_vertices(object_) + placed.first_vertex;
+        for (uint64_t i = 0; i < placed.vertex_count; i++) {
+            float *tangent = vertices[i].tangent_vector;
+            const float *given = &tangents[4 * i];
+            const float sign = (given[3] < 0) != linear.mirrors() ? -1.0f : 1.0f;
+            for (int k = 0; k < 3; k++)
+                tangent[k] = given[k] * sign;
+            transform_direction(linear.m, tangent);
+        }
+    }
+
+    const Document &document_;
+    const Container &container_;
+    t_object3d *object_;
+    Accessors accessors_;
+    Materials materials_;
+    std::vector<MeshInstance> instances_;
+    std::vector<PlacedPrimitive> placed_;
+    std::map<uint32_t, int32_t> surfaces_;
+    const uint64_t byte_budget_;
+};
+
+struct ObjectDeleter {
+    void operator()(t_object3d *object) const { object3d_free(object); }
+};
+
+} // namespace
+
+} // namespace glint::gltf
+
+t_object3d *glint_load_gltf(const char *path)
+{
+    using namespace glint::gltf;
+    if (!path) {
+        glint::log_text(GLINT_LOG_STDERR, "glint_load_gltf: no path given\n");
+        return nullptr;
+    }
+    try {
+        Container container(path);
+        const Document document = read_document(container.json());
+        container.load_buffers(document);
+        std::unique_ptr<t_object3d, ObjectDeleter> object(object3d_create());
+        if (!object)
+            throw std::bad_alloc();
+        Builder(document, container, object.get()).build();
+        return object.release();
+    } catch (const Failure &failure) {
+        glint::log_format(GLINT_LOG_STDERR, "glint_load_gltf: %s: %s\n", path, failure.reason.c_str());
+    } catch (const std::bad_alloc &) {
+        glint::log_format(GLINT_LOG_STDERR, "glint_load_gltf: %s: out of memory\n", path);
+    }
+    return nullptr;
+}
