@@ -36,8 +36,8 @@ std::string one_mesh_scene(const std::string &primitive, const std::string &acce
 
 std::string view_json(size_t offset, size_t length, int stride = 0)
 {
-    std::string view = "{\"buffer\":0,\"byteOffset\":" + std::to_string(offset) +
-                       ",\"byteLength\":" + std::to_string(length);
+    std::string view =
+        "{\"buffer\":0,\"byteOffset\":" + std::to_string(offset) + ",\"byteLength\":" + std::to_string(length);
     if (stride)
         view += ",\"byteStride\":" + std::to_string(stride);
     return view + "}";
@@ -149,10 +149,10 @@ TEST(Gltf, AnIndexedQuadTakesEveryIndexType)
         for (uint32_t index : indices)
             index_bytes.append(reinterpret_cast<const char *>(&index), size_t(type.size));
         const size_t offset = data.add_bytes(index_bytes.data(), index_bytes.size());
-        const std::string json = one_mesh_scene(
-            "{\"attributes\":{\"POSITION\":0},\"indices\":1}",
-            accessor_json(0, 5126, 4, "VEC3") + "," + accessor_json(1, type.component_type, 6, "SCALAR"),
-            view_json(0, 48) + "," + view_json(offset, index_bytes.size()));
+        const std::string json =
+            one_mesh_scene("{\"attributes\":{\"POSITION\":0},\"indices\":1}",
+                           accessor_json(0, 5126, 4, "VEC3") + "," + accessor_json(1, type.component_type, 6, "SCALAR"),
+                           view_json(0, 48) + "," + view_json(offset, index_bytes.size()));
         Loaded loaded;
         load(write_gltf(dir, "quad.glb", json, data, GltfLayout::glb), loaded);
         ASSERT_NE(loaded.object, nullptr) << loaded.messages;
@@ -175,11 +175,11 @@ TEST(Gltf, InterleavedAttributesWithOffsetsAndStrides)
         const float x = i == 1 ? 1.0f : 0.0f, y = i == 2 ? 1.0f : 0.0f;
         data.add<float>({x, y, 0, 99, 0, 0, -1, 0.25f * float(i), 0.5f});
     }
-    const std::string json = one_mesh_scene(
-        "{\"attributes\":{\"POSITION\":0,\"NORMAL\":1,\"TEXCOORD_0\":2}}",
-        accessor_json(0, 5126, 3, "VEC3") + "," + accessor_json(0, 5126, 3, "VEC3", ",\"byteOffset\":16") + "," +
-            accessor_json(0, 5126, 3, "VEC2", ",\"byteOffset\":28"),
-        view_json(8, 3 * 36, 36));
+    const std::string json = one_mesh_scene("{\"attributes\":{\"POSITION\":0,\"NORMAL\":1,\"TEXCOORD_0\":2}}",
+                                            accessor_json(0, 5126, 3, "VEC3") + "," +
+                                                accessor_json(0, 5126, 3, "VEC3", ",\"byteOffset\":16") + "," +
+                                                accessor_json(0, 5126, 3, "VEC2", ",\"byteOffset\":28"),
+                                            view_json(8, 3 * 36, 36));
     TempDir dir;
     Loaded loaded;
     load(write_gltf(dir, "interleaved.gltf", json, data, GltfLayout::external_bin), loaded);
@@ -206,13 +206,13 @@ TEST(Gltf, SparseAccessorsSubstituteTheirValues)
     const std::string sparse_positions =
         "{\"componentType\":5126,\"count\":3,\"type\":\"VEC3\",\"sparse\":{\"count\":2,"
         "\"indices\":{\"bufferView\":0,\"componentType\":5123},\"values\":{\"bufferView\":1}}}";
-    const std::string sparse_texcoords = accessor_json(
-        2, 5126, 3, "VEC2",
-        ",\"sparse\":{\"count\":1,\"indices\":{\"bufferView\":3,\"componentType\":5121},\"values\":{\"bufferView\":4}}");
-    const std::string json = one_mesh_scene(
-        "{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1}}", sparse_positions + "," + sparse_texcoords,
-        view_json(indices, 4) + "," + view_json(values, 24) + "," + view_json(texcoords, 24) + "," +
-            view_json(tex_index, 1) + "," + view_json(tex_value, 8));
+    const std::string sparse_texcoords = accessor_json(2, 5126, 3, "VEC2",
+                                                       ",\"sparse\":{\"count\":1,\"indices\":{\"bufferView\":3,"
+                                                       "\"componentType\":5121},\"values\":{\"bufferView\":4}}");
+    const std::string json =
+        one_mesh_scene("{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1}}", sparse_positions + "," + sparse_texcoords,
+                       view_json(indices, 4) + "," + view_json(values, 24) + "," + view_json(texcoords, 24) + "," +
+                           view_json(tex_index, 1) + "," + view_json(tex_value, 8));
     TempDir dir;
     Loaded loaded;
     load(write_gltf(dir, "sparse.gltf", json, data, GltfLayout::data_uri), loaded);
@@ -270,13 +270,19 @@ TEST(Gltf, NodeTransformsComposeDownTheTree)
         float normal_z;
     } cases[] = {
         {"translation", "{\"mesh\":0,\"translation\":[1,2,3]}", {1, 2, 3, 2, 2, 3, 1, 3, 3}, 1},
-        {"rotation a quarter turn about z", "{\"mesh\":0,\"rotation\":[0,0,0.70710678,0.70710678]}",
-         {0, 0, 0, 0, 1, 0, -1, 0, 0}, 1},
+        {"rotation a quarter turn about z",
+         "{\"mesh\":0,\"rotation\":[0,0,0.70710678,0.70710678]}",
+         {0, 0, 0, 0, 1, 0, -1, 0, 0},
+         1},
         {"scale", "{\"mesh\":0,\"scale\":[2,3,1]}", {0, 0, 0, 2, 0, 0, 0, 3, 0}, 1},
-        {"matrix (column-major)", "{\"mesh\":0,\"matrix\":[2,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1]}",
-         {5, 0, 0, 7, 0, 0, 5, 1, 0}, 1},
-        {"parent then child", "{\"children\":[1],\"translation\":[10,0,0]},{\"mesh\":0,\"scale\":[2,2,2]}",
-         {10, 0, 0, 12, 0, 0, 10, 2, 0}, 1},
+        {"matrix (column-major)",
+         "{\"mesh\":0,\"matrix\":[2,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1]}",
+         {5, 0, 0, 7, 0, 0, 5, 1, 0},
+         1},
+        {"parent then child",
+         "{\"children\":[1],\"translation\":[10,0,0]},{\"mesh\":0,\"scale\":[2,2,2]}",
+         {10, 0, 0, 12, 0, 0, 10, 2, 0},
+         1},
         // A mirror in x: the winding is reversed so that the triangle still
         // faces +z, as its normal says.
         {"mirror", "{\"mesh\":0,\"scale\":[-1,1,1]}", {0, 0, 0, 0, 1, 0, -1, 0, 0}, 1},
@@ -302,10 +308,9 @@ TEST(Gltf, FileNormalsGoThroughTheInverseTranspose)
     // A normal (1, 1, 0)/√2 under a scale of (2, 1, 1) leans towards y: (1, 2, 0)/√5.
     GltfData data = triangle_data();
     const size_t normals = data.add<float>({0.70710678f, 0.70710678f, 0, 0, 0, 1, 0, 0, 1});
-    std::string json =
-        one_mesh_scene("{\"attributes\":{\"POSITION\":0,\"NORMAL\":1}}",
-                       accessor_json(0, 5126, 3, "VEC3") + "," + accessor_json(1, 5126, 3, "VEC3"),
-                       view_json(0, 36) + "," + view_json(normals, 36));
+    std::string json = one_mesh_scene("{\"attributes\":{\"POSITION\":0,\"NORMAL\":1}}",
+                                      accessor_json(0, 5126, 3, "VEC3") + "," + accessor_json(1, 5126, 3, "VEC3"),
+                                      view_json(0, 36) + "," + view_json(normals, 36));
     json.replace(json.find("{\"mesh\":0}"), 10, "{\"mesh\":0,\"scale\":[-2,1,1]}");
     TempDir dir;
     Loaded loaded;
@@ -321,9 +326,8 @@ TEST(Gltf, PrimitiveModesBecomeTrianglesAndLines)
         uint64_t polygons, lines;
         std::vector<uint32_t> first; // the first element's corners
     } cases[] = {
-        {0, 0, 0, {}},          {1, 0, 2, {0, 1}},       {2, 0, 4, {0, 1}},
-        {3, 0, 3, {0, 1}},      {4, 1, 0, {0, 1, 2}},    {5, 2, 0, {0, 1, 2}},
-        {6, 2, 0, {1, 2, 0}},
+        {0, 0, 0, {}},        {1, 0, 2, {0, 1}},    {2, 0, 4, {0, 1}},    {3, 0, 3, {0, 1}},
+        {4, 1, 0, {0, 1, 2}}, {5, 2, 0, {0, 1, 2}}, {6, 2, 0, {1, 2, 0}},
     };
     GltfData data;
     data.add<float>({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
@@ -341,8 +345,8 @@ TEST(Gltf, PrimitiveModesBecomeTrianglesAndLines)
         if (c.polygons + c.lines == 0)
             continue;
         const t_object3d_surface *surface = object3d_surfaces(loaded.object);
-        const uint32_t *first = c.polygons ? object3d_polygons(surface)[0].vertex_indices
-                                           : object3d_lines(surface)[0].vertex_indices;
+        const uint32_t *first =
+            c.polygons ? object3d_polygons(surface)[0].vertex_indices : object3d_lines(surface)[0].vertex_indices;
         EXPECT_EQ(std::vector<uint32_t>(first, first + c.first.size()), c.first);
         if (c.mode == 5) {
             const uint32_t *second = object3d_polygons(surface)[1].vertex_indices;
@@ -413,11 +417,12 @@ TEST(GltfMalformed, EveryBadFileIsRefusedWithItsReason)
     const BadCase cases[] = {
         {"not JSON", "{\"asset\":", "JSON is not valid"},
         {"version 1", with("\"2.0\"", "\"1.0\""), "not 2.x"},
-        {"required extension", with("\"scene\":0", "\"extensionsRequired\":[\"KHR_draco_mesh_compression\"],\"scene\":0"),
+        {"required extension",
+         with("\"scene\":0", "\"extensionsRequired\":[\"KHR_draco_mesh_compression\"],\"scene\":0"),
          "KHR_draco_mesh_compression"},
         {"a view past its buffer", with(view_json(0, 36), view_json(4, 36)), "runs past the end"},
-        {"a view's offset beyond 64 bits", with(view_json(0, 36), "{\"buffer\":0,\"byteOffset\":1e30,\"byteLength\":36}"),
-         "not a non-negative integer"},
+        {"a view's offset beyond 64 bits",
+         with(view_json(0, 36), "{\"buffer\":0,\"byteOffset\":1e30,\"byteLength\":36}"), "not a non-negative integer"},
         {"an accessor past its view", with(accessor, accessor_json(0, 5126, 4, "VEC3")), "runs past the end"},
         {"an accessor's offset past its view", with(accessor, accessor_json(0, 5126, 3, "VEC3", ",\"byteOffset\":4")),
          "runs past the end"},
@@ -438,9 +443,10 @@ TEST(GltfMalformed, EveryBadFileIsRefusedWithItsReason)
         {"a missing material", with("\"POSITION\":0}", "\"POSITION\":0},\"material\":2"), "material 2"},
         {"an unknown mode", with("\"POSITION\":0}", "\"POSITION\":0},\"mode\":7"), "more than 6"},
         {"a node that is its own child", with("{\"mesh\":0}", "{\"mesh\":0,\"children\":[0]}"), "cycle"},
-        {"a cycle below the scene", with("{\"mesh\":0}", "{\"mesh\":0},{\"children\":[2]},{\"children\":[1]}"), "cycle"},
-        {"a shared child",
-         with("{\"mesh\":0}", "{\"mesh\":0,\"children\":[1]},{\"mesh\":0},{\"children\":[1]}"), "is a child of node 0 and of node 2"},
+        {"a cycle below the scene", with("{\"mesh\":0}", "{\"mesh\":0},{\"children\":[2]},{\"children\":[1]}"),
+         "cycle"},
+        {"a shared child", with("{\"mesh\":0}", "{\"mesh\":0,\"children\":[1]},{\"mesh\":0},{\"children\":[1]}"),
+         "is a child of node 0 and of node 2"},
         {"a node listed twice", with("\"nodes\":[0]", "\"nodes\":[0,0]"), "twice"},
         {"indices beyond the vertices",
          replaced(with("\"POSITION\":0}", "\"POSITION\":0},\"indices\":1"), accessor,
@@ -453,7 +459,8 @@ TEST(GltfMalformed, EveryBadFileIsRefusedWithItsReason)
         {"a matrix of 15 numbers", with("{\"mesh\":0}", "{\"mesh\":0,\"matrix\":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0]}"),
          "16 numbers"},
         {"a string for a number", with("\"byteLength\":36", "\"byteLength\":\"36\""), "not a non-negative integer"},
-        {"an unknown alpha mode", with("\"scene\":0", "\"materials\":[{\"alphaMode\":\"CUT\"}],\"scene\":0"), "not OPAQUE"},
+        {"an unknown alpha mode", with("\"scene\":0", "\"materials\":[{\"alphaMode\":\"CUT\"}],\"scene\":0"),
+         "not OPAQUE"},
     };
     TempDir dir;
     for (const BadCase &c : cases) {
@@ -495,9 +502,8 @@ TEST(GltfMalformed, BrokenContainersAndBuffersAreRefused)
         {"a chunk past the end", chunk_past_end, "past the end"},
         {"a GLB without a binary chunk", glb_bytes("{\"buffers\":[{\"byteLength\":36}]," + json.substr(1), ""),
          "has no data"},
-        {"a binary chunk shorter than the buffer", glb_bytes("{\"buffers\":[{\"byteLength\":40}]," + json.substr(1),
-                                                             data.bytes()),
-         "byteLength says 40"},
+        {"a binary chunk shorter than the buffer",
+         glb_bytes("{\"buffers\":[{\"byteLength\":40}]," + json.substr(1), data.bytes()), "byteLength says 40"},
         {"a missing .bin", external("missing.bin"), "cannot open"},
         {"a .bin shorter than its byteLength", external("short.bin", 40), "byteLength says 40"},
         {"a bad percent escape", external("short%2.bin"), "two hex digits"},

@@ -59,9 +59,8 @@ template <typename T> float component_value(const uint8_t *bytes, bool normalize
     }
 }
 
-template <typename T>
-void convert_elements(const uint8_t *first, size_t stride, uint64_t count, uint32_t components, bool normalized,
-                      float *out, size_t out_stride)
+template <typename T> void convert_elements(const uint8_t *first, size_t stride, uint64_t count, uint32_t components,
+                                            bool normalized, float *out, size_t out_stride)
 {
     if constexpr (std::is_floating_point_v<T>) {
         for (uint64_t i = 0; i < count; i++)
@@ -129,8 +128,7 @@ std::span<const uint8_t> Accessors::view_bytes(uint32_t index)
     return views_[index];
 }
 
-std::span<const uint8_t> Accessors::decode_meshopt(uint32_t index, const BufferView &view,
-                                                   const MeshoptSource &source)
+std::span<const uint8_t> Accessors::decode_meshopt(uint32_t index, const BufferView &view, const MeshoptSource &source)
 {
     const std::string what = "bufferViews[" + std::to_string(index) + "] (compressed)";
     const char *name = what.c_str();
@@ -218,8 +216,7 @@ Accessors::Layout Accessors::layout_of(uint32_t index, const Accessor &accessor)
                (unsigned long long)element_size);
     layout.stride = view_stride != 0 ? view_stride : element_size;
     const std::span<const uint8_t> bytes = view_bytes(accessor.view);
-    const uint64_t span =
-        checked_add(checked_multiply(layout.stride, accessor.count - 1, name), element_size, name);
+    const uint64_t span = checked_add(checked_multiply(layout.stride, accessor.count - 1, name), element_size, name);
     check_range(accessor.byte_offset, span, bytes.size(), name);
     layout.first = bytes.data() + accessor.byte_offset;
     return layout;

@@ -11,6 +11,7 @@
 #include "object3d/gltf/materials.hpp"
 #include "object3d/gltf/nodes.hpp"
 #include "object3d/object3d.hpp"
+#include "object3d/reader/list_growth.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -23,26 +24,20 @@ namespace glint::gltf {
 
 namespace {
 
-constexpr uint64_t kLargestList = uint64_t(1) << 30; // the buffers' doubling stops there
-constexpr uint64_t kVertexLimit = INT32_MAX;          // vertex indices are signed 32-bit in the interfaces
+constexpr uint64_t kLargestList = uint64_t(1) << 30; // where the lists' doubling stops
+constexpr uint64_t kVertexLimit = INT32_MAX;         // vertex indices are signed 32-bit in the interfaces
 
-// Appends `count` items with undefined contents and returns the first, the
-// capacity growing by doubling as add_uninitialised_item_to_buffer grows it.
+// Appends `count` items with undefined contents and returns the first; the
+// capacity grows as the OBJ reader's lists grow (doubling, huge pages for
+// large blocks).
 template <typename T> T *append_items(t_mem_buffer &list, uint64_t count)
 {
     const uint64_t needed = list.items_count + count;
     if (needed > kLargestList)
         throw std::bad_alloc();
-    if (needed > list.available_items_count) {
-        uint64_t capacity = list.available_items_count ? list.available_items_count : 2;
-        while (capacity < needed)
-            capacity *= 2;
-        void *block = realloc(list.buffer, capacity * list.item_size);
-        if (!block)
-            throw std::bad_alloc();
-        list.buffer = block;
-        list.available_items_count = capacity;
-    }
+    reserve_list(list, needed);
+    if (list.available_items_count < needed)
+        throw std::bad_alloc();
     T *first = static_cast<T *>(list.buffer) + list.items_count;
     list.items_count = needed;
     return first;
@@ -153,19 +148,17 @@ private:
                 const uint64_t count = accessors_.count(primitive.position, 3, "POSITION");
                 const uint64_t corners =
                     primitive.indices != kNone ? document_.accessors[primitive.indices].count : count;
-                const bool lines = primitive.mode == kLines || primitive.mode == kLineStrip ||
-                                   primitive.mode == kLineLoop;
+                const bool lines =
+                    primitive.mode == kLines || primitive.mode == kLineStrip || primitive.mode == kLineLoop;
                 vertices += count;
                 bytes += count * sizeof(t_object3d_vertex) +
                          corners * (lines ? 2 * sizeof(t_object3d_line) : sizeof(t_object3d_polygon));
                 if (vertices > kVertexLimit)
-                    refuse("the flattened model would hold more than %llu vertices",
-                           (unsigned long long)kVertexLimit);
+                    refuse("the flattened model would hold more than %llu vertices", (unsigned long long)kVertexLimit);
                 if (bytes > byte_budget_)
                     refuse("the flattened model would need more than %llu bytes", (unsigned long long)byte_budget_);
             }
-        append_items<t_object3d_vertex>(object_->vertices, vertices);
-        object_->vertices.items_count = 0;
+        reserve_list(object_->vertices, vertices);
     }
 
     // Adds the primitive's vertices, triangles and lines; false when it
@@ -178,9 +171,8 @@ private:
         check_count(primitive.normal, 3, count, "NORMAL");
         check_count(primitive.texcoord, 2, count, "TEXCOORD_0");
         check_count(primitive.tangent, 4, count, "TANGENT");
-        const std::vector<uint32_t> indices = primitive.indices != kNone
-                                                  ? accessors_.read_indices(primitive.indices, count)
-                                                  : std::vector<uint32_t>();
+        const std::vector<uint32_t> indices =
+            primitive.indices != kNone ? accessors_.read_indices(primitive.indices, count) : std::vector<uint32_t>();
         const uint64_t corners = primitive.indices != kNone ? indices.size() : count;
 
         const uint64_t first = object_->vertices.items_count;
@@ -199,9 +191,7 @@ private:
         placed_.push_back({&primitive, &instance, first, count});
 
         const int32_t surface = surface_for(primitive.material);
-        const auto corner = [&](uint64_t i) {
-            return uint32_t(first + (primitive.indices != kNone ? indices[i] : i));
-        };
+        const auto corner = [&](uint64_t i) { return uint32_t(first + (primitive.indices != kNone ? indices[i] : i)); };
         add_elements(surface, primitive.mode, corners, corner, linear.mirrors());
         return true;
     }

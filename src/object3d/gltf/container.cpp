@@ -35,9 +35,9 @@ uint32_t little_endian_u32(const uint8_t *bytes)
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
-constexpr uint32_t kGlbMagic = 0x46546C67;     // "glTF"
-constexpr uint32_t kJsonChunk = 0x4E4F534A;    // "JSON"
-constexpr uint32_t kBinaryChunk = 0x004E4942;  // "BIN\0"
+constexpr uint32_t kGlbMagic = 0x46546C67;    // "glTF"
+constexpr uint32_t kJsonChunk = 0x4E4F534A;   // "JSON"
+constexpr uint32_t kBinaryChunk = 0x004E4942; // "BIN\0"
 constexpr size_t kGlbHeaderSize = 12, kChunkHeaderSize = 8;
 
 int hex_value(char c)

@@ -510,8 +510,8 @@ void check_references(const Document &document)
     }
     for (size_t i = 0; i < document.meshes.size(); i++)
         for (const Primitive &primitive : document.meshes[i].primitives) {
-            for (uint32_t accessor : {primitive.position, primitive.normal, primitive.texcoord, primitive.tangent,
-                                      primitive.indices})
+            for (uint32_t accessor :
+                 {primitive.position, primitive.normal, primitive.texcoord, primitive.tangent, primitive.indices})
                 check_index(accessor, document.accessors.size(), "accessor", "meshes", i);
             check_index(primitive.material, document.materials.size(), "material", "meshes", i);
         }

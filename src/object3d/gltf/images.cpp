@@ -2,9 +2,9 @@
 // memory, converted to bytes OpenGL reads as RGB or RGBA, uploaded bottom
 // row first with the sampler's filters and wrap modes, of any size OpenGL
 // takes.
+#include "core/log.hpp"
 #include "image_utils.h"
 #include "object3d/gltf/materials.hpp"
-#include "core/log.hpp"
 #include "texture/surface.hpp"
 
 namespace glint::gltf {
