@@ -106,7 +106,7 @@ struct PlacedPrimitive {
 class Builder {
 public:
     Builder(const Document &document, const Container &container, t_object3d *object)
-        : document_(document), container_(container), object_(object), accessors_(document, container),
+        : document_(document), object_(object), accessors_(document, container),
           materials_(document, container, accessors_, object),
           byte_budget_(64 * container.input_bytes() + (uint64_t(64) << 20))
     {
@@ -286,7 +286,6 @@ private:
     }
 
     const Document &document_;
-    const Container &container_;
     t_object3d *object_;
     Accessors accessors_;
     Materials materials_;
