@@ -96,10 +96,9 @@ TEST_F(GltfExporter, GltfpackFilesGiveTheTrianglesOfTheirObj)
         const char *name, *options;
         int position_bits; // 0: positions as floats
     } variants[] = {{"plain", "-noq", 0}, {"quantized", "-vp 14 -vt 12", 14}, {"compressed", "-cc", 14}};
-    const std::string assets[] = {GLINT_SOURCE_DIR "/demo/assets/showpiece.obj",
-                                  GLINT_SOURCE_DIR "/demo/assets/swatch.obj",
-                                  GLINT_SOURCE_DIR "/examples/assets/house.obj",
-                                  GLINT_SOURCE_DIR "/examples/assets/soup.obj"};
+    const std::string assets[] = {
+        GLINT_SOURCE_DIR "/demo/assets/showpiece.obj", GLINT_SOURCE_DIR "/demo/assets/swatch.obj",
+        GLINT_SOURCE_DIR "/examples/assets/house.obj", GLINT_SOURCE_DIR "/examples/assets/soup.obj"};
     TempDir dir;
     for (const std::string &asset : assets) {
         t_object3d *obj = object3d_load_from_obj_file(asset.c_str(), 0);
