@@ -41,8 +41,8 @@ std::string textured_triangle(const std::string &image, const std::string &sampl
            "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\"}]," +
            "\"bufferViews\":[{\"buffer\":0,\"byteLength\":36}" + more_views + "]," +
            "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0" + texture_info + "}}}]," +
-           "\"textures\":[{\"source\":0" + (sampler.empty() ? "" : ",\"sampler\":0") + "}],\"images\":[" + image +
-           "]" + (sampler.empty() ? "" : ",\"samplers\":[" + sampler + "]") + "}";
+           "\"textures\":[{\"source\":0" + (sampler.empty() ? "" : ",\"sampler\":0") + "}],\"images\":[" + image + "]" +
+           (sampler.empty() ? "" : ",\"samplers\":[" + sampler + "]") + "}";
 }
 
 GltfData triangle_data()
@@ -71,8 +71,9 @@ TEST_F(GltfImages, MapsFromAFileADataUriAndABufferView)
         std::string path;
         bool from_file;
     } cases[] = {
-        {"file", write_gltf(dir, "file.gltf", textured_triangle("{\"uri\":\"wood%20grain.png\"}", "", ""),
-                            triangle_data(), GltfLayout::external_bin),
+        {"file",
+         write_gltf(dir, "file.gltf", textured_triangle("{\"uri\":\"wood%20grain.png\"}", "", ""), triangle_data(),
+                    GltfLayout::external_bin),
          true},
         {"data: URI",
          write_gltf(dir, "data.gltf",
@@ -118,9 +119,10 @@ TEST_F(GltfImages, SamplersAndTransformsReachTheMap)
     const std::string sampler = "{\"magFilter\":9728,\"minFilter\":9728,\"wrapS\":33071,\"wrapT\":33071}";
     const std::string transform = ",\"extensions\":{\"KHR_texture_transform\":{\"offset\":[0.5,0.25],"
                                   "\"scale\":[2,4]}}";
-    t_object3d *object = glint_load_gltf(write_gltf(dir, "sampled.gltf", textured_triangle("{\"uri\":\"t.png\"}", sampler, transform),
-                                                    triangle_data(), GltfLayout::external_bin)
-                                             .c_str());
+    t_object3d *object =
+        glint_load_gltf(write_gltf(dir, "sampled.gltf", textured_triangle("{\"uri\":\"t.png\"}", sampler, transform),
+                                   triangle_data(), GltfLayout::external_bin)
+                            .c_str());
     ASSERT_NE(object, nullptr);
     const t_object3d_property &map = diffuse(object);
     ASSERT_NE(map.texture_map.texture, 0u);
