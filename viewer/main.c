@@ -1,6 +1,6 @@
-/* glint_view: opens an OBJ model, says what it holds, and shows it.
+/* glint_view: opens an OBJ or glTF model, says what it holds, and shows it.
  *
- *   glint_view FILE.obj [--weld EPS] [--sort QC] [--wireframe] [--normals]
+ *   glint_view FILE.obj|FILE.gltf|FILE.glb [--weld EPS] [--sort QC] [--wireframe] [--normals]
  *              [--orbit YAW PITCH] [--zoom STEPS] [--screenshot FILE.png]
  *
  * It prints what the model holds and the miss ratio of a vertex cache of 16
@@ -34,7 +34,7 @@ typedef struct options {
 
 static void print_usage(FILE *stream)
 {
-    fprintf(stream, "usage: glint_view FILE.obj [--weld EPS] [--sort QC] [--wireframe] [--normals]\n"
+    fprintf(stream, "usage: glint_view FILE.obj|FILE.gltf|FILE.glb [--weld EPS] [--sort QC] [--wireframe] [--normals]\n"
                     "                  [--orbit YAW PITCH] [--zoom STEPS] [--screenshot FILE.png]\n"
                     "  --weld EPS          merge vertices whose positions and texture coordinates differ\n"
                     "                      by less than EPS and whose normals agree\n"

@@ -7,6 +7,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -187,20 +188,33 @@ static int bound_is_finite(const float bound[6])
     return 1;
 }
 
+/* Whether the file name ends in `extension`, in any case. */
+static int has_extension(const char *path, const char *extension)
+{
+    const size_t length = strlen(path), extension_length = strlen(extension);
+    return length >= extension_length && strcasecmp(path + length - extension_length, extension) == 0;
+}
+
+int model_is_gltf(const char *path) { return has_extension(path, ".gltf") || has_extension(path, ".glb"); }
+
 t_object3d *model_load_and_report(const char *path)
 {
+    const int gltf = model_is_gltf(path);
     const double start = now_ms();
-    t_object3d *model = object3d_load_from_obj_file(path, 0);
+    t_object3d *model = gltf ? glint_load_gltf(path) : object3d_load_from_obj_file(path, 0);
     const double load_ms = now_ms() - start;
     if (!model) {
-        fprintf(stderr, "glint_view: %s: out of memory\n", path);
+        /* The glTF reader has said why; the OBJ reader fails only for memory. */
+        if (!gltf)
+            fprintf(stderr, "glint_view: %s: out of memory\n", path);
         return NULL;
     }
     uint64_t triangles, lines;
     count_primitives(model, &triangles, &lines);
     float bound[6] = {0};
     object3d_get_bound(model, bound);
-    const char *fault = triangles + lines == 0    ? "no faces or lines (not an OBJ model?)"
+    const char *fault = triangles + lines == 0
+                            ? (gltf ? "no triangles or lines in its scene" : "no faces or lines (not an OBJ model?)")
                         : !bound_is_finite(bound) ? "vertex coordinates are not finite numbers"
                                                   : NULL;
     if (fault) {
@@ -216,7 +230,8 @@ t_object3d *model_load_and_report(const char *path)
            count_unnamed_materials(model));
     report_textures(model);
     report_transparent_materials(model);
-    report_missing_material_files(path);
+    if (!gltf)
+        report_missing_material_files(path);
     printf("  bounds (%g, %g, %g) to (%g, %g, %g)\n", bound[0], bound[1], bound[2], bound[3], bound[4], bound[5]);
     return model;
 }

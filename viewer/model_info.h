@@ -9,10 +9,15 @@
  * returns 0. */
 int model_file_is_readable(const char *path);
 
-/* Loads the model (the engine must be started, so that texture maps load)
- * and prints what was read: counts, load time, the textures found, missing
- * (no such file) and refused (the loader's reason), the fully transparent
- * materials, the material files that could not be opened, and the bounds.
+/* Whether `path` names a glTF model (.gltf or .glb, in any case); any
+ * other name is read as OBJ. */
+int model_is_gltf(const char *path);
+
+/* Loads the model, OBJ or glTF by its name (the engine must be started, so
+ * that texture maps load), and prints what was read: counts, load time, the
+ * textures found, missing (no such file) and refused (the loader's reason),
+ * the fully transparent materials, the material files that could not be
+ * opened (OBJ), and the bounds.
  * A file that holds no faces or lines, or whose coordinates are not finite,
  * is not a model: one line on standard error and null. */
 t_object3d *model_load_and_report(const char *path);
