@@ -47,6 +47,7 @@ bool lawn(Rgba c) { return mostly_green(c); }
 bool wall_orange(Rgba c) { return c.r > c.b + 40; }
 bool wall_teal(Rgba c) { return c.b > c.r + 40 && c.g > c.r + 40; }
 bool lit_grey(Rgba c) { return near_colour(c, {204, 204, 204, 255}, 30); }
+bool tower_stone(Rgba c) { return c.r > 90 && c.r >= c.b && std::abs(int(c.r) - int(c.g)) < 30; }
 bool model_sky(Rgba c) { return near_colour(c, {153, 191, 230, 255}, 6); }
 bool dark_background(Rgba c) { return near_colour(c, {26, 26, 31, 255}, 4); }
 bool blend_of_star_and_checker(Rgba c) { return !star_yellow(c) && !checker(c) && c.r > 100; }
@@ -96,6 +97,12 @@ const std::vector<ExampleCase> &example_cases()
          "house.obj: 34 vertices, 3 surfaces, 3 materials",
          {with({260, 95, 320, 125}, roof), with({60, 300, 200, 340}, lawn), // lit from the upper left
           with({300, 200, 420, 280}, wall_orange, 0.25, 0.75), with({300, 200, 420, 280}, wall_teal, 0.25, 0.75),
+          with({500, 20, 620, 80}, model_sky)}},
+        {"gltf_model",
+         400,
+         {},
+         "tower.gltf: 60 vertices, 2 surfaces, 2 materials",
+         {with({270, 60, 330, 85}, roof), with({290, 230, 380, 330}, tower_stone),
           with({500, 20, 620, 80}, model_sky)}},
         {"weld_and_sort",
          400,
