@@ -145,10 +145,24 @@ TEST_F(GltfImages, AnImageThatCannotBeReadLeavesTheMapOut)
 {
     TempDir dir;
     dir.write("broken.png", "\x89PNG\r\n\x1a\n not really");
-    const std::string cases[] = {"{\"uri\":\"missing.png\"}", "{\"uri\":\"broken.png\"}",
-                                 "{\"uri\":\"data:image/png;base64,AAAA\"}", "{\"uri\":\"http://example.com/a.png\"}"};
-    for (const std::string &image : cases) {
-        SCOPED_TRACE(image);
+    // A PNG header declaring 100000 x 100000 pixels: refused by its size
+    // before anything is decoded.
+    const std::string huge_png =
+        std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x06\0\0\0", 29) +
+        std::string(4, '\0') + std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    const struct {
+        std::string image;
+        const char *reason;
+    } cases[] = {
+        {"{\"uri\":\"missing.png\"}", "cannot be read"},
+        {"{\"uri\":\"broken.png\"}", "cannot be read"},
+        {"{\"uri\":\"data:image/png;base64," + base64(huge_png) + "\"}", "larger than the largest texture"},
+        {"{\"uri\":\"data:image/png;base64,AAAA\"}", "cannot be read"},
+        {"{\"uri\":\"http://example.com/a.png\"}", "scheme"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.image);
+        const std::string &image = c.image;
         std::string messages;
         t_object3d *object = nullptr;
         const std::string path =
@@ -158,6 +172,7 @@ TEST_F(GltfImages, AnImageThatCannotBeReadLeavesTheMapOut)
         EXPECT_EQ(diffuse(object).texture_map.texture, 0u);
         EXPECT_NE(messages.find("images[0]"), std::string::npos) << messages;
         EXPECT_NE(messages.find("the map is left out"), std::string::npos) << messages;
+        EXPECT_NE(messages.find(c.reason), std::string::npos) << messages;
         object3d_free(object);
     }
 }

@@ -98,13 +98,12 @@ bool declared_size_fits(const ImageHeader &header, GLenum limit)
 
 } // namespace
 
-SDL_Surface *decode_image(const char *filename, const ImageHeader &header, GLenum limit)
+namespace {
+
+// `load()`'s surface, decoded as decode_image promises: refused by the
+// header's size and damage first, SDL's allocations bounded meanwhile.
+template <typename Load> SDL_Surface *decode_within_limit(const ImageHeader &header, GLenum limit, Load load)
 {
-    // IMG_Load would dereference a null name.
-    if (!filename) {
-        SDL_SetError("Parameter '%s' is invalid", "file");
-        return nullptr;
-    }
     if (header.status == ImageHeader::Status::sized && !declared_size_fits(header, limit))
         return nullptr;
     if (header.damage) { // a damaged file, or pixel data too short for a size the rules accept
@@ -112,10 +111,32 @@ SDL_Surface *decode_image(const char *filename, const ImageHeader &header, GLenu
         return nullptr;
     }
     ScopedSdlAllocationBound bound(largest_image_bytes(limit));
-    SDL_Surface *surface = IMG_Load(filename);
+    SDL_Surface *surface = load();
     if (!surface && allocation_refused)
         SDL_SetError("Image needs more memory than the largest texture [%d]", largest_side(limit));
     return surface;
+}
+
+} // namespace
+
+SDL_Surface *decode_image(const char *filename, const ImageHeader &header, GLenum limit)
+{
+    // IMG_Load would dereference a null name.
+    if (!filename) {
+        SDL_SetError("Parameter '%s' is invalid", "file");
+        return nullptr;
+    }
+    return decode_within_limit(header, limit, [filename] { return IMG_Load(filename); });
+}
+
+SDL_Surface *decode_image(const void *data, size_t size, const ImageHeader &header, GLenum limit)
+{
+    if (size > size_t(INT32_MAX)) {
+        SDL_SetError("Image data of %zu bytes are more than SDL reads from memory", size);
+        return nullptr;
+    }
+    return decode_within_limit(header, limit,
+                               [data, size] { return IMG_Load_RW(SDL_RWFromConstMem(data, int(size)), 1); });
 }
 
 } // namespace glint

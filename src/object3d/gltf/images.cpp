@@ -1,7 +1,6 @@
-// glTF images into textures: decoded by SDL2_image from a file or from
-// memory, converted to bytes OpenGL reads as RGB or RGBA, uploaded bottom
-// row first with the sampler's filters and wrap modes, of any size OpenGL
-// takes.
+// glTF images into textures: their size read from the header and checked
+// first, decoded by SDL2_image from a file or from memory, converted to bytes OpenGL reads as RGB or RGBA, uploaded
+// bottom row first with the sampler's filters and wrap modes, of any size OpenGL takes.
 #include "core/log.hpp"
 #include "image_utils.h"
 #include "object3d/gltf/materials.hpp"
@@ -33,9 +32,13 @@ ScopedSurface readable_by_opengl(ScopedSurface surface)
 
 bool load_image_texture(t_texture &texture, const ImageSource &source, const Sampler &sampler)
 {
-    SDL_RWops *stream = source.path.empty() ? SDL_RWFromConstMem(source.data.data(), int(source.data.size()))
-                                            : SDL_RWFromFile(source.path.c_str(), "rb");
-    ScopedSurface surface(stream ? IMG_Load_RW(stream, 1) : nullptr);
+    // The size is read from the header and checked before anything is
+    // decoded, as for every texture: any size OpenGL takes, powers of two or not.
+    const bool in_file = !source.path.empty();
+    const ImageHeader header =
+        in_file ? read_image_header(source.path.c_str()) : read_image_header(source.data.data(), source.data.size());
+    ScopedSurface surface(in_file ? decode_image(source.path.c_str(), header, GL_MAX_TEXTURE_SIZE)
+                                  : decode_image(source.data.data(), source.data.size(), header, GL_MAX_TEXTURE_SIZE));
     if (surface)
         surface = readable_by_opengl(std::move(surface));
     if (!surface || !fits_texture_limit(surface->w, surface->h, GL_MAX_TEXTURE_SIZE)) {
