@@ -159,10 +159,9 @@ std::span<const uint8_t> Accessors::decode_meshopt(uint32_t index, const BufferV
     const std::span<const uint8_t> buffer = container_.buffer(source.buffer);
     check_range(source.byte_offset, source.byte_length, buffer.size(), name);
     const uint8_t *compressed = buffer.data() + source.byte_offset;
-    Blob decoded;
+    Blob decoded = Blob::with_capacity(view.byte_length);
     decoded.size = view.byte_length;
-    decoded.storage = std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(decoded.size, 1));
-    void *out = decoded.storage.get();
+    void *out = decoded.data();
     int status = 0;
     switch (source.mode) {
     case MeshoptMode::attributes:
@@ -266,7 +265,7 @@ void Accessors::substitute_sparse(uint32_t index, const Accessor &accessor, floa
     }
 }
 
-std::vector<uint32_t> Accessors::read_indices(uint32_t index, uint64_t limit)
+Accessors::Indices Accessors::read_indices(uint32_t index, uint64_t limit)
 {
     const Accessor &accessor = document_.accessors[index];
     const uint32_t type = accessor.component_type;
@@ -274,19 +273,28 @@ std::vector<uint32_t> Accessors::read_indices(uint32_t index, uint64_t limit)
         refuse("the index accessor %u is not of unsigned integer scalars", index);
     if (accessor.sparse)
         refuse("the index accessor %u is sparse, which the reader does not take", index);
-    std::vector<uint32_t> result(accessor.count);
+    Indices indices;
+    indices.count = accessor.count;
     const Layout layout = layout_of(index, accessor);
     const size_t size = component_size(type);
-    if (layout.first && type == kUnsignedInt && layout.stride == size)
-        memcpy(result.data(), layout.first, result.size() * size);
-    else if (layout.first)
-        for (size_t i = 0; i < result.size(); i++)
-            result[i] = unsigned_at(layout.first + i * layout.stride, type);
-    for (size_t i = 0; i < result.size(); i++)
-        if (result[i] >= limit)
-            refuse("the index accessor %u holds index %u, not below the vertex count %llu", index, result[i],
-                   (unsigned long long)limit);
-    return result;
+    const bool in_place = layout.first && type == kUnsignedInt && layout.stride == size &&
+                          reinterpret_cast<uintptr_t>(layout.first) % alignof(uint32_t) == 0;
+    if (in_place) {
+        indices.values = reinterpret_cast<const uint32_t *>(layout.first);
+    } else {
+        indices.converted = Blob::with_capacity(indices.count * sizeof(uint32_t));
+        auto *values = reinterpret_cast<uint32_t *>(indices.converted.data());
+        for (size_t i = 0; i < indices.count; i++)
+            values[i] = layout.first ? unsigned_at(layout.first + i * layout.stride, type) : 0;
+        indices.values = values;
+    }
+    uint32_t largest = 0;
+    for (size_t i = 0; i < indices.count; i++)
+        largest = std::max(largest, indices.values[i]);
+    if (largest >= limit)
+        refuse("the index accessor %u holds index %u, not below the vertex count %llu", index, largest,
+               (unsigned long long)limit);
+    return indices;
 }
 
 } // namespace glint::gltf

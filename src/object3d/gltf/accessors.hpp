@@ -24,9 +24,16 @@ public:
     // the accessor says so, taken as their value otherwise.
     void read_floats(uint32_t index, uint32_t components, float *out, size_t stride, const char *what);
 
-    // The accessor's values as 32-bit indices; refuses float and signed
-    // component types and any value of `limit` or more.
-    std::vector<uint32_t> read_indices(uint32_t index, uint64_t limit);
+    // The accessor's values as 32-bit indices, each checked to be below
+    // `limit`: read where they lie when they are packed 32-bit values,
+    // converted into storage of their own otherwise. Refuses float and
+    // signed component types.
+    struct Indices {
+        const uint32_t *values = nullptr;
+        size_t count = 0;
+        Blob converted;
+    };
+    Indices read_indices(uint32_t index, uint64_t limit);
 
     // The bytes of buffer view `index`, checked against its buffer
     // (decoded, for a compressed view).

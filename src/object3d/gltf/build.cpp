@@ -171,13 +171,15 @@ private:
         check_count(primitive.normal, 3, count, "NORMAL");
         check_count(primitive.texcoord, 2, count, "TEXCOORD_0");
         check_count(primitive.tangent, 4, count, "TANGENT");
-        const std::vector<uint32_t> indices =
-            primitive.indices != kNone ? accessors_.read_indices(primitive.indices, count) : std::vector<uint32_t>();
-        const uint64_t corners = primitive.indices != kNone ? indices.size() : count;
+        const Accessors::Indices indices =
+            primitive.indices != kNone ? accessors_.read_indices(primitive.indices, count) : Accessors::Indices();
+        const uint64_t corners = primitive.indices != kNone ? indices.count : count;
 
         const uint64_t first = object_->vertices.items_count;
+        // Not zero-filled: object3d_proc sets every tangent, the normals are
+        // read below or all computed, and only missing texture coordinates
+        // need zeros.
         t_object3d_vertex *vertices = append_items<t_object3d_vertex>(object_->vertices, count);
-        memset(static_cast<void *>(vertices), 0, count * sizeof *vertices);
         accessors_.read_floats(primitive.position, 3, vertices[0].coords, 11, "POSITION");
         const LinearPart linear(instance.world);
         if (!linear.identity)
@@ -187,11 +189,14 @@ private:
             accessors_.read_floats(primitive.texcoord, 2, vertices[0].texture_coords, 11, "TEXCOORD_0");
             for (uint64_t i = 0; i < count; i++)
                 vertices[i].texture_coords[1] = 1 - vertices[i].texture_coords[1];
+        } else {
+            for (uint64_t i = 0; i < count; i++)
+                vertices[i].texture_coords[0] = vertices[i].texture_coords[1] = 0;
         }
         placed_.push_back({&primitive, &instance, first, count});
 
         const int32_t surface = surface_for(primitive.material);
-        const auto corner = [&](uint64_t i) { return uint32_t(first + (primitive.indices != kNone ? indices[i] : i)); };
+        const auto corner = [&](uint64_t i) { return uint32_t(first + (indices.values ? indices.values[i] : i)); };
         add_elements(surface, primitive.mode, corners, corner, linear.mirrors());
         return true;
     }

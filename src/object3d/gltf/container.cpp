@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,8 +96,7 @@ Blob base64_decoded(std::string_view text, const char *what)
         text.remove_suffix(1);
     if (text.size() % 4 == 1)
         refuse("%s: the data: URI's base64 text is cut short", what);
-    Blob blob;
-    blob.storage = std::make_unique_for_overwrite<uint8_t[]>(text.size() / 4 * 3 + 2);
+    Blob blob = Blob::with_capacity(text.size() / 4 * 3 + 2);
     uint32_t bits = 0;
     int bit_count = 0;
     for (char c : text) {
@@ -106,13 +107,30 @@ Blob base64_decoded(std::string_view text, const char *what)
         bit_count += 6;
         if (bit_count >= 8) {
             bit_count -= 8;
-            blob.storage[blob.size++] = uint8_t(bits >> bit_count);
+            blob.data()[blob.size++] = uint8_t(bits >> bit_count);
         }
     }
     return blob;
 }
 
 } // namespace
+
+Blob Blob::with_capacity(size_t capacity)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    Blob blob;
+    if (capacity >= 2 * kHugePage) {
+        blob.storage.reset(
+            static_cast<uint8_t *>(aligned_alloc(kHugePage, (capacity + kHugePage - 1) / kHugePage * kHugePage)));
+        if (blob.storage)
+            madvise(blob.storage.get(), capacity, MADV_HUGEPAGE); // only a hint
+    } else {
+        blob.storage.reset(static_cast<uint8_t *>(malloc(capacity ? capacity : 1)));
+    }
+    if (!blob.storage)
+        throw std::bad_alloc();
+    return blob;
+}
 
 Blob read_whole_file(const std::string &path, const char *what)
 {
@@ -122,12 +140,11 @@ Blob read_whole_file(const std::string &path, const char *what)
         refuse("%s: cannot open %s (%s)", what, path.c_str(), strerror(errno));
     if (!S_ISREG(status.st_mode))
         refuse("%s: %s is not a regular file", what, path.c_str());
-    Blob blob;
+    Blob blob = Blob::with_capacity(size_t(status.st_size));
     blob.size = size_t(status.st_size);
-    blob.storage = std::make_unique_for_overwrite<uint8_t[]>(blob.size);
     size_t done = 0;
     while (done < blob.size) {
-        const ssize_t got = read(file.get(), blob.storage.get() + done, blob.size - done);
+        const ssize_t got = read(file.get(), blob.data() + done, blob.size - done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -165,7 +182,7 @@ Container::Container(const char *path)
     dirpath(copy.data());
     directory_ = copy.data();
 
-    const uint8_t *bytes = file_.storage.get();
+    const uint8_t *bytes = file_.data();
     if (file_.size < 4 || little_endian_u32(bytes) != kGlbMagic) {
         json_ = std::string_view(reinterpret_cast<const char *>(bytes), file_.size);
         return;

@@ -5,6 +5,7 @@
 
 #include "object3d/gltf/document.hpp"
 
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <string>
@@ -15,9 +16,18 @@ namespace glint::gltf {
 
 // Bytes read or decoded into storage of their own (not zero-filled).
 struct Blob {
-    std::unique_ptr<uint8_t[]> storage;
+    struct Free {
+        void operator()(uint8_t *bytes) const { free(bytes); }
+    };
+    std::unique_ptr<uint8_t, Free> storage;
     size_t size = 0;
 
+    // Room for `capacity` bytes, `size` 0; large blocks on huge pages where
+    // the system gives them, since their fresh pages cost more than the
+    // reading into them. Throws std::bad_alloc.
+    static Blob with_capacity(size_t capacity);
+
+    uint8_t *data() const { return storage.get(); }
     std::span<const uint8_t> bytes() const { return {storage.get(), size}; }
 };
 
