@@ -307,109 +307,110 @@ TEST_F(ViewerRun, TheTitleFitsTheWindow)
     auto text = [](Rgba c) { return c.r > 150 && c.g > 150 && c.b > 150; };
     expect_region(shot, with({8, 5, 300, 32, nullptr}, text, 0.05));
     expect_region(shot, with({790, 0, 800, 40, nullptr}, text, 0, 0));
-    // The two quads of kTwoQuads as a .glb: one mesh of two primitives, red and blue.
-    std::string two_quads_glb(const TempDir &dir)
-    {
-        GltfData data;
-        data.add<float>({-1, -1, 0, 0, -1, 0, 0, 1, 0, -1, 1, 0, 1, -1, 0, 1, 1, 0});
-        const size_t indices = data.add<uint16_t>({0, 1, 2, 0, 2, 3, 1, 4, 5, 1, 5, 2});
-        const std::string json =
-            "{\"asset\":{\"version\":\"2.0\"},\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"mesh\":0}],"
-            "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"indices\":1,\"material\":0},"
-            "{\"attributes\":{\"POSITION\":0},\"indices\":2,\"material\":1}]}],"
-            "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":6,\"type\":\"VEC3\"},"
-            "{\"bufferView\":1,\"componentType\":5123,\"count\":6,\"type\":\"SCALAR\"},"
-            "{\"bufferView\":1,\"byteOffset\":12,\"componentType\":5123,\"count\":6,\"type\":\"SCALAR\"}],"
-            "\"bufferViews\":[{\"buffer\":0,\"byteLength\":72},{\"buffer\":0,\"byteOffset\":" +
-            std::to_string(indices) +
-            ",\"byteLength\":24}],"
-            "\"materials\":[{\"name\":\"red\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[1,0,0,1]}},"
-            "{\"name\":\"blue\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0,0,1,1]}}]}";
-        return write_gltf(dir, "model.glb", json, data, GltfLayout::glb);
-    }
+}
 
-    TEST_F(ViewerRun, OpensGltfModelsWithTheSameReport)
-    {
-        two_quads_glb(dir_);
-        const ProgramRun run = view("model.glb", {"--screenshot", "shot.png"});
-        ASSERT_EQ(run.exit_status, 0) << run.err;
-        EXPECT_THAT(run.out, HasSubstr("model.glb: loaded in "));
-        EXPECT_THAT(run.out,
-                    HasSubstr("vertices 12, triangles 4, lines 0, surfaces 2, materials 2 (0 without a definition)"));
-        const Screenshot shot(dir_.file("shot.png"));
-        ASSERT_TRUE(shot.loaded());
-        expect_region(shot, with(kLeftHalf, mostly_red));
-        expect_region(shot, with(kRightHalf, mostly_blue));
-    }
+// The two quads of kTwoQuads as a .glb: one mesh of two primitives, red and blue.
+std::string two_quads_glb(const TempDir &dir)
+{
+    GltfData data;
+    data.add<float>({-1, -1, 0, 0, -1, 0, 0, 1, 0, -1, 1, 0, 1, -1, 0, 1, 1, 0});
+    const size_t indices = data.add<uint16_t>({0, 1, 2, 0, 2, 3, 1, 4, 5, 1, 5, 2});
+    const std::string json =
+        "{\"asset\":{\"version\":\"2.0\"},\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"mesh\":0}],"
+        "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"indices\":1,\"material\":0},"
+        "{\"attributes\":{\"POSITION\":0},\"indices\":2,\"material\":1}]}],"
+        "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":6,\"type\":\"VEC3\"},"
+        "{\"bufferView\":1,\"componentType\":5123,\"count\":6,\"type\":\"SCALAR\"},"
+        "{\"bufferView\":1,\"byteOffset\":12,\"componentType\":5123,\"count\":6,\"type\":\"SCALAR\"}],"
+        "\"bufferViews\":[{\"buffer\":0,\"byteLength\":72},{\"buffer\":0,\"byteOffset\":" +
+        std::to_string(indices) +
+        ",\"byteLength\":24}],"
+        "\"materials\":[{\"name\":\"red\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[1,0,0,1]}},"
+        "{\"name\":\"blue\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0,0,1,1]}}]}";
+    return write_gltf(dir, "model.glb", json, data, GltfLayout::glb);
+}
 
-    TEST_F(ViewerRefusesTest, GltfFilesThatAreNotModels)
-    {
-        const struct {
-            const char *name, *bytes, *reason;
-        } cases[] = {
-            {"not JSON", "{\"asset\"", "glint_load_gltf: model.gltf: its JSON is not valid"},
-            {"no scene", "{\"asset\":{\"version\":\"2.0\"}}",
-             "glint_view: model.gltf: no triangles or lines in its scene"},
-        };
-        for (const auto &c : cases) {
-            SCOPED_TRACE(c.name);
-            dir_.write("model.gltf", c.bytes);
-            const ProgramRun run = view("model.gltf", {"--screenshot", "shot.png"});
-            EXPECT_EQ(run.exit_status, 1);
-            EXPECT_THAT(run.err, HasSubstr(c.reason));
-            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-            EXPECT_FALSE(std::filesystem::exists(dir_.file("shot.png")));
-        }
-    }
+TEST_F(ViewerRun, OpensGltfModelsWithTheSameReport)
+{
+    two_quads_glb(dir_);
+    const ProgramRun run = view("model.glb", {"--screenshot", "shot.png"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("model.glb: loaded in "));
+    EXPECT_THAT(run.out,
+                HasSubstr("vertices 12, triangles 4, lines 0, surfaces 2, materials 2 (0 without a definition)"));
+    const Screenshot shot(dir_.file("shot.png"));
+    ASSERT_TRUE(shot.loaded());
+    expect_region(shot, with(kLeftHalf, mostly_red));
+    expect_region(shot, with(kRightHalf, mostly_blue));
+}
 
-    TEST_F(ViewerRefusesTest, FilesThatAreNotModels)
-    {
-        std::string garbage;
-        for (int i = 0; i < 4096; ++i)
-            garbage += char(i * 37 % 256);
-        const std::vector<BadFile> cases = {
-            {"missing", "", "absent.obj", "cannot open absent.obj: No such file or directory"},
-            {"directory", "", ".", "cannot open .: not a regular file"},
-            {"empty", "", nullptr, "model.obj: no faces or lines"},
-            {"binary", garbage, nullptr, "model.obj: no faces or lines"},
-            {"points_only", "v 0 0 0\nv 1 1 1\n", nullptr, "model.obj: no faces or lines"},
-            {"infinite", "v 0 0 0\nv 1e39 0 0\nv 0 1 0\nf 1 2 3\n", nullptr,
-             "model.obj: vertex coordinates are not finite"},
-        };
-        for (const BadFile &c : cases) {
-            SCOPED_TRACE(c.name);
-            if (!c.path)
-                dir_.write("model.obj", c.bytes);
-            const ProgramRun run = view(c.path ? c.path : "model.obj", {"--screenshot", "shot.png"});
-            EXPECT_EQ(run.exit_status, 1);
-            EXPECT_THAT(run.err, HasSubstr(std::string("glint_view: ") + c.reason));
-            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-            EXPECT_FALSE(std::filesystem::exists(dir_.file("shot.png")));
-        }
+TEST_F(ViewerRefusesTest, GltfFilesThatAreNotModels)
+{
+    const struct {
+        const char *name, *bytes, *reason;
+    } cases[] = {
+        {"not JSON", "{\"asset\"", "glint_load_gltf: model.gltf: its JSON is not valid"},
+        {"no scene", "{\"asset\":{\"version\":\"2.0\"}}", "glint_view: model.gltf: no triangles or lines in its scene"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dir_.write("model.gltf", c.bytes);
+        const ProgramRun run = view("model.gltf", {"--screenshot", "shot.png"});
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_THAT(run.err, HasSubstr(c.reason));
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir_.file("shot.png")));
     }
+}
 
-    TEST_F(ViewerRefusesTest, CommandLinesItDoesNotUnderstand)
-    {
-        dir_.write("model.obj", kTwoQuads);
-        for (const std::vector<std::string> &arguments :
-             std::vector<std::vector<std::string>>{{"model.obj", "--frobnicate"},
-                                                   {"model.obj", "other.obj"},
-                                                   {"model.obj", "--weld"},
-                                                   {"model.obj", "--weld", "x"},
-                                                   {"model.obj", "--weld", "-1"},
-                                                   {"model.obj", "--weld", "nan"},
-                                                   {"model.obj", "--sort", "0"},
-                                                   {"model.obj", "--sort", "2.5"},
-                                                   {"model.obj", "--orbit", "10"},
-                                                   {"model.obj", "--zoom", "1000"}}) {
-            const ProgramRun run = run_program(kViewer, arguments, dir_.path());
-            EXPECT_EQ(run.exit_status, 2) << run.err;
-            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        }
-        EXPECT_EQ(run_program(kViewer, {}, dir_.path()).exit_status, 2); // no model: the usage
-        const ProgramRun help = run_program(kViewer, {"--help"}, dir_.path());
-        EXPECT_EQ(help.exit_status, 0);
-        EXPECT_THAT(help.out, HasSubstr("usage: glint_view FILE.obj"));
+TEST_F(ViewerRefusesTest, FilesThatAreNotModels)
+{
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage += char(i * 37 % 256);
+    const std::vector<BadFile> cases = {
+        {"missing", "", "absent.obj", "cannot open absent.obj: No such file or directory"},
+        {"directory", "", ".", "cannot open .: not a regular file"},
+        {"empty", "", nullptr, "model.obj: no faces or lines"},
+        {"binary", garbage, nullptr, "model.obj: no faces or lines"},
+        {"points_only", "v 0 0 0\nv 1 1 1\n", nullptr, "model.obj: no faces or lines"},
+        {"infinite", "v 0 0 0\nv 1e39 0 0\nv 0 1 0\nf 1 2 3\n", nullptr,
+         "model.obj: vertex coordinates are not finite"},
+    };
+    for (const BadFile &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.path)
+            dir_.write("model.obj", c.bytes);
+        const ProgramRun run = view(c.path ? c.path : "model.obj", {"--screenshot", "shot.png"});
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_THAT(run.err, HasSubstr(std::string("glint_view: ") + c.reason));
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir_.file("shot.png")));
     }
+}
+
+TEST_F(ViewerRefusesTest, CommandLinesItDoesNotUnderstand)
+{
+    dir_.write("model.obj", kTwoQuads);
+    for (const std::vector<std::string> &arguments :
+         std::vector<std::vector<std::string>>{{"model.obj", "--frobnicate"},
+                                               {"model.obj", "other.obj"},
+                                               {"model.obj", "--weld"},
+                                               {"model.obj", "--weld", "x"},
+                                               {"model.obj", "--weld", "-1"},
+                                               {"model.obj", "--weld", "nan"},
+                                               {"model.obj", "--sort", "0"},
+                                               {"model.obj", "--sort", "2.5"},
+                                               {"model.obj", "--orbit", "10"},
+                                               {"model.obj", "--zoom", "1000"}}) {
+        const ProgramRun run = run_program(kViewer, arguments, dir_.path());
+        EXPECT_EQ(run.exit_status, 2) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_EQ(run_program(kViewer, {}, dir_.path()).exit_status, 2); // no model: the usage
+    const ProgramRun help = run_program(kViewer, {"--help"}, dir_.path());
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_THAT(help.out, HasSubstr("usage: glint_view FILE.obj"));
+}
 
 } // namespace
