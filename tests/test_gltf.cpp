@@ -4,13 +4,13 @@
 // modes, tangents, materials without images; and malformed files, each
 // refused with one line naming the file and the reason.
 
-#include "gl_test.h"
 #include "glint_gltf.h"
 #include "gltf_files.h"
 #include "malformed_files.h"
 #include "object3d.h"
 #include "object3d/object3d.hpp"
 #include "object3d_consistency.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // .gltf, as a base64 data: URI, or in a .glb container.
 #pragma once
 
-#include "gl_test.h"
+#include "test_support.h"
 
 #include <cstdint>
 #include <cstring>
