@@ -35,7 +35,7 @@ run_readme_block() {
     local commands
     commands=$(readme_block "$1")
     [ -n "$commands" ] || { echo "README has no block '$1'"; exit 1; }
-    bash -euo pipefail -c "$(sed -E 's#^(\./(build/)?hello_text)$#\1 --frames 2#' <<<"$commands")"
+    bash -euo pipefail -c "$(sed -E 's#^(\./(build/)?(hello_text|textures))$#\1 --frames 2#' <<<"$commands")"
 }
 
 export PKG_CONFIG_PATH=$libdir/pkgconfig
@@ -57,10 +57,18 @@ cp "$source_dir/examples/hello_text.c" "$work/cmake_host/"
 readme_block CMakeLists.txt >"$work/cmake_host/CMakeLists.txt"
 (cd "$work/cmake_host" && run_readme_block cmake >/dev/null && ./build/hello_text --frames 2)
 
-# The viewer is installed, and the examples as sources with their assets,
-# which build from there as they stand (where this build has them).
-[ ! -e "$build_dir/viewer/glint_view" ] || test -x "$prefix/bin/glint_view"
+# The viewer is installed, and runs from the prefix as it is: it finds the
+# library beside its own folder, without LD_LIBRARY_PATH.
 examples=$prefix/share/doc/glint/examples
+if [ -e "$build_dir/viewer/glint_view" ]; then
+    test -x "$prefix/bin/glint_view"
+    (unset LD_LIBRARY_PATH && "$prefix/bin/glint_view" "$examples/assets/house.obj" --screenshot "$work/view.png" \
+        >/dev/null)
+    test -s "$work/view.png"
+fi
+# The examples are installed as sources with their assets, which build from
+# there as they stand (where this build has them); one is built and run from
+# its installed folder with the README's commands.
 if [ -e "$build_dir/examples/textures" ]; then
     test -f "$examples/assets/atlas.tga"
     export PKG_CONFIG_PATH=$libdir/pkgconfig
@@ -70,4 +78,5 @@ if [ -e "$build_dir/examples/textures" ]; then
             $(pkg-config --cflags --libs glint) -lm
     done
     unset PKG_CONFIG_PATH
+    (unset LD_LIBRARY_PATH && run_readme_block installed-examples >/dev/null)
 fi
