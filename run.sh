@@ -23,10 +23,16 @@ cd "$(dirname "$0")"
 root=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# What building the library and the demo needs, and running it (Xvfb only
+# without a display); the test suite, the sanitizer build, the benchmarks and
+# valgrind need the rest.
+demo_packages=(
+    build-essential cmake ninja-build pkg-config
+    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri libgl-dev
+)
+headless_packages=(xvfb xauth)
 packages=(
-    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev python3
-    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libglew-dev libglu1-mesa-dev
-    libgl1-mesa-dri libgl-dev mesa-utils xvfb xauth
+    "${demo_packages[@]}" "${headless_packages[@]}" clang libclang-rt-14-dev python3 mesa-utils
     libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libmeshoptimizer-dev
     libsimdjson-dev gltfpack libassimp-dev
     xfonts-efont-unicode valgrind locales
@@ -204,12 +210,17 @@ test)
     run_suite build-asan
     ;;
 demo)
-    install_missing_packages
-    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    demo_needs=("${demo_packages[@]}")
+    [ -n "${DISPLAY:-}" ] || demo_needs+=("${headless_packages[@]}")
+    install_packages "${demo_needs[@]}"
+    # The library and the demo only, in a folder of their own (build/ keeps
+    # the suite's settings).
+    configure_and_build build-demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLINT_BUILD_TESTS=OFF -DGLINT_BUILD_BENCH=OFF \
+        -DGLINT_BUILD_EXAMPLES=OFF -DGLINT_BUILD_VIEWER=OFF
     demo_args=("${@:2}")
     # Without a display there is nothing to watch: render the scene into a PNG.
     [ -n "${DISPLAY:-}" ] || [ ${#demo_args[@]} -gt 0 ] || demo_args=(--screenshot glint_demo.png)
-    (cd build && SDL_VIDEODRIVER=x11 headless ./demo/glint_demo "${demo_args[@]}")
+    (cd build-demo && SDL_VIDEODRIVER=x11 headless ./demo/glint_demo "${demo_args[@]}")
     ;;
 bench)
     install_missing_packages
