@@ -65,8 +65,7 @@ int main(int argc, char **argv)
         cleanup_engine();
         return 1;
     }
-    get_ortho_matrix(projection_matrix, 0, WIDTH, 0, HEIGHT, -1, 1);
-    get_identity_matrix(modelview_matrix);
+    glint_set_2d_view(); /* world units = the window's pixels, as example_host_start gave them */
     while (example_host_next_frame(&host)) {
         glClearColor(0.1f, 0.1f, 0.12f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

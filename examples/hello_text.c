@@ -1,10 +1,8 @@
 /* The smallest glint host: a window, a line of text, a loop until the window
- * is closed. `hello_text --frames N` stops after N frames (for scripts);
+ * is closed or Escape pressed. `hello_text --frames N` stops after N frames (for scripts);
  * `hello_text --screenshot FILE.png` draws one frame into FILE.png. */
 #include <glint/glint.h>
 
-#include <GL/gl.h>
-#include <SDL2/SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,15 +19,6 @@ static const char *screenshot_path(int argc, char **argv)
     return argc == 3 && strcmp(argv[1], "--screenshot") == 0 ? argv[2] : NULL;
 }
 
-static int window_closed(void)
-{
-    SDL_Event event;
-    while (SDL_PollEvent(&event))
-        if (event.type == SDL_QUIT)
-            return 1;
-    return 0;
-}
-
 int main(int argc, char **argv)
 {
     const char *screenshot = screenshot_path(argc, argv);
@@ -39,13 +28,13 @@ int main(int argc, char **argv)
         cleanup_engine();
         return 1;
     }
-    for (int frame = 0; frame != frames && !window_closed(); ++frame) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (int frame = 0; frame != frames && !glint_window_should_close(); ++frame) {
+        glint_begin_frame();
         /* Text is code page 1250 bytes: "Za\xbf\xf3\xb3\xe6" is "Zażółć". */
         draw_text(20, 120, "Hello, glint! Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 ja\x9f\xf1", 20, 1, 1, 1, 1);
         if (screenshot && !glint_save_screenshot(screenshot)) /* the back buffer, before the swap */
             status = 1;
-        SDL_GL_SwapWindow(g_window);
+        glint_end_frame();
     }
     cleanup_engine();
     puts("hello_text: done");

@@ -64,8 +64,7 @@ int main(int argc, char **argv)
     printf("level: %u x %u tiles, %.0f x %.0f units\n", level->map_size_in_tiles_width, level->map_size_in_tiles_height,
            level->map_width, level->map_height);
 
-    get_ortho_matrix(projection_matrix, 0, WIDTH, 0, HEIGHT, -1, 1);
-    get_identity_matrix(modelview_matrix);
+    glint_set_2d_view(); /* world units = the window's pixels, as example_host_start gave them */
     for (int frame = 0; example_host_next_frame(&host); ++frame) {
         const int jump = frame % 80 == 79 || SDL_GetKeyboardState(NULL)[SDL_SCANCODE_SPACE];
         walk_and_jump(hero, jump);

@@ -14,6 +14,8 @@
 #include "glint_screenshot.h"
 #include "glint_sprites.h"
 #include "glint_text.h"
+#include "glint_view2d.h"
+#include "glint_window.h"
 #include "glutils.h"
 #include "image_utils.h"
 #include "map.h"

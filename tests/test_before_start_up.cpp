@@ -182,6 +182,11 @@ TEST_F(BeforeStartUp, EveryOpenGLEntryPointReportsAndFails)
              particle_system_draw(&unbuffered);
              return true;
          }},
+        {"glint_begin_frame",
+         [] {
+             glint_begin_frame();
+             return true;
+         }},
         {"glint_save_screenshot", [&] { return glint_save_screenshot(dir.file("shot.png").c_str()) == 0; }},
     };
     for (const EntryPoint &entry : entry_points) {
