@@ -33,6 +33,20 @@ typedef void (*glint_log_callback)(glint_log_stream stream, const char *message,
  * restores the default (the streams). */
 GLINT_API void glint_set_log_callback(glint_log_callback callback, void *user_data);
 
+/* With `enabled` nonzero, every load that otherwise fails without a word
+ * (an empty or null result, a state or level left unfilled) writes one line
+ * to standard error, through the callback like every other message, naming
+ * the kind of file, the file and the reason:
+ *   glint: OBJ file "ship.obj" not loaded: No such file or directory
+ *   glint: OBJ file "notes.txt" not loaded: no faces or lines
+ *   glint: MTL file "./ship.mtl" not loaded: no material "hull"
+ *   glint: TGA file "sky.tga" not loaded: image type 10, not uncompressed true colour (2)
+ * for OBJ, MTL, TGA, level, sprite state and shader files. Loads that
+ * already print a message (PNG and JPEG images, cube maps, a shader source
+ * that load_shader cannot read) print only that. Off (0) by default: the
+ * library's output stays as it is described everywhere else. */
+GLINT_API void glint_set_load_warnings(int enabled);
+
 GLINT_END_DECLS
 
 #endif

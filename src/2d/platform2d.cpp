@@ -3,6 +3,7 @@
 
 #include "2d/pixel_sizes.hpp"
 #include "core/gl_ready.hpp"
+#include "core/log.hpp"
 #include "engine.h"
 #include "internal/scoped_file.hpp"
 #include "mathext.h"
@@ -246,13 +247,19 @@ t_platform2d *load_platform2d_from_file(const char *filename, t_texturemap *text
     if (!platform)
         return nullptr;
     platform->texturemap = texturemap;
+    bool opened = false;
     if (filename) {
         glint::ScopedFile file(filename, "r");
         if (file)
             LevelReader(*platform, file.get()).read();
+        else
+            glint::warn_load_failed_errno("level", filename);
+        opened = bool(file);
     }
     const MapExtent extent =
         walk_tiles(*platform, 0, 0, [](const t_tile_types_properties &, platform2d_tile_type, float, float) {});
+    if (opened && extent.width == 0 && extent.height == 0)
+        glint::warn_load_failed("level", filename, "no tile to draw (tile types, a map size and map rows)");
     platform->map_width = extent.width;
     platform->map_height = extent.height;
     platform->translate_x = platform->translate_y = 0;

@@ -3,6 +3,7 @@
 
 #include "2d/pixel_sizes.hpp"
 #include "core/gl_ready.hpp"
+#include "core/log.hpp"
 #include "engine.h"
 #include "internal/scoped_file.hpp"
 #include "util/text_lines.hpp"
@@ -279,8 +280,10 @@ void init_sprite_states(t_sprite2d *sprite, const char *fname_frame_parameters)
     if (!sprite->texturemap || !fname_frame_parameters)
         return;
     glint::ScopedFile file(fname_frame_parameters, "r");
-    if (!file)
+    if (!file) {
+        glint::warn_load_failed_errno("sprite state", fname_frame_parameters);
         return;
+    }
     glint::LineBuffer<1024> lines;
     SelectedState selected;
     while (const char *line = lines.next_non_empty(file.get())) {
@@ -289,6 +292,8 @@ void init_sprite_states(t_sprite2d *sprite, const char *fname_frame_parameters)
         else if (selected.state)
             read_key_line(*sprite->texturemap, selected, line);
     }
+    if (!selected.state)
+        glint::warn_load_failed("sprite state", fname_frame_parameters, "no state line (SPRITE_STATE_STAND, ...)");
 }
 
 void set_sprite_state(t_sprite2d *sprite, int32_t state_index, float ax, float ay)

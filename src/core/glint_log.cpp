@@ -6,8 +6,10 @@
 
 #include <GL/glew.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -19,6 +21,7 @@ void write_to_stream(glint_log_stream stream, const char *message, void *)
 
 glint_log_callback log_callback = write_to_stream;
 void *log_user_data = nullptr;
+bool load_warnings = false;
 
 // What vsprintf would write; a text it cannot format is empty.
 std::string formatted(const char *format, va_list args)
@@ -42,6 +45,8 @@ void glint_set_log_callback(glint_log_callback callback, void *user_data)
     log_user_data = callback ? user_data : nullptr;
 }
 
+void glint_set_load_warnings(int enabled) { load_warnings = enabled != 0; }
+
 namespace glint {
 
 void log_text(glint_log_stream stream, const char *text) { log_callback(stream, text, log_user_data); }
@@ -57,6 +62,18 @@ void log_format(glint_log_stream stream, const char *format, ...)
 }
 
 bool log_is_redirected() { return log_callback != write_to_stream; }
+
+void warn_load_failed(const char *kind, const char *path, const char *reason)
+{
+    if (load_warnings)
+        log_format(GLINT_LOG_STDERR, "glint: %s file \"%s\" not loaded: %s\n", kind, path ? path : "(null)", reason);
+}
+
+void warn_load_failed_errno(const char *kind, const char *path)
+{
+    const int error = errno;
+    warn_load_failed(kind, path, strerror(error));
+}
 
 bool gl_entry_points_loaded()
 {

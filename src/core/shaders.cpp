@@ -4,6 +4,7 @@
 #include "core/gl_ready.hpp"
 #include "core/log.hpp"
 #include "text_utils.h"
+#include "util/text_file.hpp"
 
 #include <GL/glew.h>
 
@@ -141,6 +142,16 @@ void print_info_log(GLuint obj, void (*get_iv)(GLuint, GLenum, GLint *),
     glint::log_format(GLINT_LOG_STDOUT, "%s\n", log.data());
 }
 
+// The text of a shader file, or null after the load warning.
+char *read_shader_file(const char *filename)
+{
+    const char *why_not = nullptr;
+    char *text = glint::read_text_file(filename, &why_not);
+    if (!text)
+        glint::warn_load_failed("shader", filename, why_not);
+    return text;
+}
+
 } // namespace
 
 uint32_t load_shader(uint32_t type, const char *filename)
@@ -227,10 +238,10 @@ int32_t create_default_shaders_from_files_and_create_and_link_program(const char
 {
     if (!glint::gl_ready(__func__))
         return 0;
-    ScopedText vertex_source(text_file_read(vertex_shader_filename));
+    ScopedText vertex_source(read_shader_file(vertex_shader_filename));
     if (!vertex_source)
         return 0;
-    ScopedText fragment_source(text_file_read(fragment_shader_filename));
+    ScopedText fragment_source(read_shader_file(fragment_shader_filename));
     if (!fragment_source)
         return 0;
     return create_default_shaders_from_sources_and_create_and_link_program(

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -80,8 +81,16 @@ int32_t load_tga_texture(t_texture *texture, const char *filename, const Texture
     bool top_row_first = false;
     std::unique_ptr<uint8_t, decltype(&free)> pixels(
         glint::read_tga_rows(filename, &width, &height, &depth, &top_row_first), &free);
-    if (!pixels || (depth != 24 && depth != 32) || !glint::fits_texture_limit(width, height, GL_MAX_TEXTURE_SIZE))
+    if (!pixels)
+        return 0; // the reader has said why
+    if (depth != 24 && depth != 32) {
+        glint::warn_load_failed("TGA", filename, ("depth " + std::to_string(depth) + ", not 24 or 32 bits").c_str());
         return 0;
+    }
+    if (!glint::fits_texture_limit(width, height, GL_MAX_TEXTURE_SIZE)) {
+        glint::warn_load_failed("TGA", filename, "larger than the largest texture OpenGL takes");
+        return 0;
+    }
     if (top_row_first == (flip_vertical != 0)) {
         const size_t row_length = size_t(width) * size_t(depth / 8);
         glint::reverse_rows(pixels.get(), size_t(height), row_length, row_length);

@@ -2,6 +2,7 @@
 // vertical flip of rows.
 #include "image_utils.h"
 
+#include "core/log.hpp"
 #include "internal/scoped_file.hpp"
 #include "texture/tga_rows.hpp"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 static_assert(sizeof(t_tga_head) == 18, "t_tga_head must match the 18 bytes on disk");
@@ -66,6 +68,12 @@ void swap_rows(unsigned char *a, unsigned char *b, size_t length)
     }
 }
 
+void warn_image_type(const char *filename, int image_type)
+{
+    const std::string reason = "image type " + std::to_string(image_type) + ", not uncompressed true colour (2)";
+    glint::warn_load_failed("TGA", filename, reason.c_str());
+}
+
 } // namespace
 
 void glint::reverse_rows(unsigned char *pixels, size_t rows, size_t pitch, size_t length)
@@ -82,30 +90,47 @@ uint8_t *glint::read_tga_rows(const char *filename, int32_t *width, int32_t *hei
     if (!filename)
         return nullptr;
     glint::ScopedFile file(filename, "rb");
-    if (!file)
+    if (!file) {
+        glint::warn_load_failed_errno("TGA", filename);
         return nullptr;
+    }
     unsigned char raw[18];
-    if (fread(raw, sizeof raw, 1, file.get()) != 1)
+    if (fread(raw, sizeof raw, 1, file.get()) != 1) {
+        glint::warn_load_failed("TGA", filename, "shorter than the 18-byte header");
         return nullptr;
+    }
     const t_tga_head head = decode_tga_head(raw);
-    if (head.image_type != kUncompressedTrueColour)
+    if (head.image_type != kUncompressedTrueColour) {
+        warn_image_type(filename, head.image_type);
         return nullptr;
+    }
     *width = head.image_width;
     *height = head.image_height;
     *depth = head.image_depth;
     *top_row_first = (head.image_descriptor & kTopRowFirstBit) != 0;
-    if (fseek(file.get(), head.id_length, SEEK_CUR) != 0)
+    if (fseek(file.get(), head.id_length, SEEK_CUR) != 0) {
+        glint::warn_load_failed_errno("TGA", filename);
         return nullptr;
+    }
 
     const size_t pixel_size = head.image_depth / 8;
     const size_t pixel_count = size_t{head.image_width} * head.image_height;
     const long long needed = static_cast<long long>(pixel_count * pixel_size);
-    if (needed == 0 || bytes_left_in(file.get()) < needed)
+    if (needed == 0) {
+        glint::warn_load_failed("TGA", filename, "no pixels (a width or height of 0, or under 8 bits a pixel)");
         return nullptr;
+    }
+    if (bytes_left_in(file.get()) < needed) {
+        glint::warn_load_failed("TGA", filename, "fewer bytes than the header's pixels, or not a regular file");
+        return nullptr;
+    }
     auto *pixels = static_cast<uint8_t *>(calloc(pixel_count, pixel_size));
-    if (!pixels)
+    if (!pixels) {
+        glint::warn_load_failed("TGA", filename, "out of memory");
         return nullptr;
+    }
     if (fread(pixels, pixel_size, pixel_count, file.get()) != pixel_count) {
+        glint::warn_load_failed_errno("TGA", filename);
         free(pixels);
         return nullptr;
     }

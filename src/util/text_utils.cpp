@@ -3,41 +3,68 @@
 
 #include "core/log.hpp"
 #include "internal/scoped_file.hpp"
+#include "util/text_file.hpp"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
-char *text_file_read(const char *fname)
+namespace glint {
+
+char *read_text_file(const char *path, const char **why_not)
 {
-    if (!fname)
+    const char *ignored;
+    const char *&reason = why_not ? *why_not : ignored;
+    if (!path) {
+        reason = "no file name";
         return nullptr;
-    glint::ScopedFile file(fname, "rt");
-    if (!file)
+    }
+    glint::ScopedFile file(path, "rt");
+    if (!file) {
+        reason = strerror(errno);
         return nullptr;
-    if (fseek(file.get(), 0, SEEK_END) != 0)
+    }
+    struct stat info;
+    if (fstat(fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode)) {
+        reason = strerror(EISDIR); // opens for reading, but has no text
         return nullptr;
+    }
+    if (fseek(file.get(), 0, SEEK_END) != 0) {
+        reason = "its size cannot be told";
+        return nullptr;
+    }
     long size = ftell(file.get());
     // The size is kept in 32 bits; larger files are refused, not truncated.
-    if (size <= 0 || size > INT_MAX)
+    if (size <= 0 || size > INT_MAX) {
+        reason = size == 0 ? "empty" : "larger than 2 GiB, or its size cannot be told";
         return nullptr;
+    }
     rewind(file.get());
     char *text = static_cast<char *>(malloc(static_cast<size_t>(size) + 1));
-    if (!text)
+    if (!text) {
+        reason = "out of memory";
         return nullptr;
+    }
     size_t count = fread(text, 1, static_cast<size_t>(size), file.get());
     // A read that fails (a directory, whose size some file systems report)
     // is no text.
     if (ferror(file.get())) {
+        reason = strerror(errno);
         free(text);
         return nullptr;
     }
     text[count] = '\0';
     return text;
 }
+
+} // namespace glint
+
+char *text_file_read(const char *fname) { return glint::read_text_file(fname, nullptr); }
 
 static bool is_space(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
 

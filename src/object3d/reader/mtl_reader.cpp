@@ -2,6 +2,7 @@
 // material of its own, read from the model's material file: colours, alpha,
 // the specular exponent and six texture maps with their options.
 
+#include "core/log.hpp"
 #include "internal/scoped_file.hpp"
 #include "object3d.h"
 #include "object3d/object3d.hpp"
@@ -108,9 +109,12 @@ int32_t object3d_read_usemtl(const char *directory, const char *filename, const 
 void object3d_read_mtl(const char *directory, const char *filename, const char *name, t_object3d *object,
                        int32_t material_index)
 {
-    glint::ScopedFile file(glint::joined_path(directory, filename).c_str(), "r");
-    if (!file)
+    const std::string path = glint::joined_path(directory, filename);
+    glint::ScopedFile file(path.c_str(), "r");
+    if (!file) {
+        glint::warn_load_failed_errno("MTL", path.c_str());
         return;
+    }
     glint::LinePieces pieces(file.get(), glint::kMaterialBlockSize);
     bool found = false;
     while (const char *piece = pieces.next()) {
@@ -146,6 +150,8 @@ void object3d_read_mtl(const char *directory, const char *filename, const char *
             break;
         }
     }
+    if (!found)
+        glint::warn_load_failed("MTL", path.c_str(), ("no material \"" + std::string(name) + "\"").c_str());
 }
 
 void object3d_read_color(t_object3d *object, int32_t material_index, int32_t property, const char *line)

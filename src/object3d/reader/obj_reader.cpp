@@ -14,6 +14,7 @@
 // own (SegmentPipeline) while the caller's thread builds. No allocation per
 // line.
 
+#include "core/log.hpp"
 #include "file_utils.h"
 #include "internal/scoped_file.hpp"
 #include "mathext.h"
@@ -351,32 +352,52 @@ std::string directory_of(const char *path)
     return copy.data();
 }
 
+// The faces and polylines of every surface: what a model file adds to draw.
+uint64_t faces_and_lines(const t_object3d &object)
+{
+    const auto *surfaces = static_cast<const t_object3d_surface *>(object.surfaces.buffer);
+    uint64_t count = 0;
+    for (uint64_t i = 0; i < object.surfaces.items_count; ++i)
+        count += surfaces[i].polygons.items_count + surfaces[i].lines.items_count;
+    return count;
+}
+
+// Reads the open OBJ file `opened`, named `filename`, into `object`.
+void read_opened_obj_file(t_object3d *object, const char *filename, FILE *opened)
+{
+    int32_t surface = object3d_add_surface(object);
+    int32_t material = object3d_add_material(object);
+    if (surface < 0 || material < 0)
+        return;
+    object3d_assign_material_to_surface(object, surface, material);
+    ListReservations reservations(object, opened);
+    ObjReader reader(object, directory_of(filename));
+    FileScanner own_scanner(opened);
+    if (!reader.ok() || !own_scanner.ok())
+        return;
+    const FileSegments segments = segments_of(opened);
+    SegmentPipeline pipeline(segments.count, segments.workers, kLargestRecord, scan::kScanPadding);
+    const int descriptor = fileno(opened);
+    pipeline.run(
+        [&] { return WorkerScanner(descriptor, segments.count); },
+        [&](uint64_t segment, LineRecords &records) { return own_scanner.scan(segment, segments.count, records); },
+        [&](const LineRecords &records) { reader.use(records); });
+}
+
 } // namespace
 } // namespace glint
 
 void object3d_read_object_file(t_object3d *object, const char *filename)
 {
     glint::ScopedFile file(filename, "r");
-    if (!file)
+    if (!file) {
+        glint::warn_load_failed_errno("OBJ", filename);
         return;
-    int32_t surface = object3d_add_surface(object);
-    int32_t material = object3d_add_material(object);
-    if (surface < 0 || material < 0)
-        return;
-    object3d_assign_material_to_surface(object, surface, material);
-    glint::ListReservations reservations(object, file.get());
-    glint::ObjReader reader(object, glint::directory_of(filename));
-    glint::FileScanner own_scanner(file.get());
-    if (!reader.ok() || !own_scanner.ok())
-        return;
-    const glint::FileSegments segments = glint::segments_of(file.get());
-    glint::SegmentPipeline pipeline(segments.count, segments.workers, glint::kLargestRecord, glint::scan::kScanPadding);
-    const int descriptor = fileno(file.get());
-    pipeline.run([&] { return glint::WorkerScanner(descriptor, segments.count); },
-                 [&](uint64_t segment, glint::LineRecords &records) {
-                     return own_scanner.scan(segment, segments.count, records);
-                 },
-                 [&](const glint::LineRecords &records) { reader.use(records); });
+    }
+    const uint64_t drawn_before = glint::faces_and_lines(*object);
+    glint::read_opened_obj_file(object, filename, file.get());
+    if (glint::faces_and_lines(*object) == drawn_before)
+        glint::warn_load_failed("OBJ", filename, "no faces or lines");
 }
 
 t_object3d *object3d_load_from_obj_file(const char *filename, uint8_t do_calculation_of_normals)
@@ -398,8 +419,10 @@ t_object3d *object3d_load_from_file(const char *filename, uint8_t do_calculation
         return nullptr;
     {
         glint::ScopedFile file(filename, "r");
-        if (!file)
+        if (!file) {
+            glint::warn_load_failed_errno("OBJ", filename);
             return nullptr;
+        }
     }
     return object3d_load_from_obj_file(filename, do_calculation_of_normals);
 }
