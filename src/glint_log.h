@@ -33,10 +33,11 @@ typedef void (*glint_log_callback)(glint_log_stream stream, const char *message,
  * restores the default (the streams). */
 GLINT_API void glint_set_log_callback(glint_log_callback callback, void *user_data);
 
-/* With `enabled` nonzero, every load that otherwise fails without a word
- * (an empty or null result, a state or level left unfilled) writes one line
- * to standard error, through the callback like every other message, naming
- * the kind of file, the file and the reason:
+/* Turns on (`enabled` nonzero) or off (0, the default) a warning for every
+ * load that otherwise fails without a word. Each such load (an empty or null
+ * result, a state or level left unfilled) then writes one line to standard
+ * error, through the callback like every other message, naming the kind of
+ * file, the file and the reason:
  *   glint: OBJ file "ship.obj" not loaded: No such file or directory
  *   glint: OBJ file "notes.txt" not loaded: no faces or lines
  *   glint: MTL file "./ship.mtl" not loaded: no material "hull"

@@ -1,4 +1,4 @@
-/* The calls around a frame that a first program needs, on the window that
+/* The calls around a frame that a first program needs. On the window that
  * the engine opened:
  *
  *     while (!glint_window_should_close()) {
