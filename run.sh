@@ -133,6 +133,7 @@ fuzz_seeds() { # target, working corpus directory
     fuzz_sprite_states) assets=("$root"/demo/assets/*.states) ;;
     fuzz_level) assets=("$root"/demo/assets/level*.txt) ;;
     fuzz_image_texture) assets=("$root"/demo/assets/*.png) ;;
+    fuzz_gltf) assets=("$root"/examples/assets/*.gltf) ;;
     esac
     local largest
     largest=$(fuzz_max_len "$target")
