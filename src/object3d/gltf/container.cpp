@@ -4,6 +4,7 @@
 
 #include "file_utils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -132,7 +133,7 @@ Blob Blob::with_capacity(size_t capacity)
     return blob;
 }
 
-Blob read_whole_file(const std::string &path, const char *what)
+Blob read_file(const std::string &path, const char *what, uint64_t limit)
 {
     ScopedDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
@@ -140,8 +141,9 @@ Blob read_whole_file(const std::string &path, const char *what)
         refuse("%s: cannot open %s (%s)", what, path.c_str(), strerror(errno));
     if (!S_ISREG(status.st_mode))
         refuse("%s: %s is not a regular file", what, path.c_str());
-    Blob blob = Blob::with_capacity(size_t(status.st_size));
-    blob.size = size_t(status.st_size);
+    const size_t size = size_t(std::min<uint64_t>(uint64_t(status.st_size), limit));
+    Blob blob = Blob::with_capacity(size);
+    blob.size = size;
     size_t done = 0;
     while (done < blob.size) {
         const ssize_t got = read(file.get(), blob.data() + done, blob.size - done);
@@ -175,7 +177,7 @@ UriTarget resolve_uri(std::string_view uri, const std::string &directory, const 
 
 Container::Container(const char *path)
 {
-    file_ = read_whole_file(path, "the model");
+    file_ = read_file(path, "the model");
     input_bytes_ = file_.size;
     std::vector<char> copy(strlen(path) + 2, '\0');
     memcpy(copy.data(), path, copy.size() - 2);
@@ -228,7 +230,9 @@ void Container::load_buffers(const Document &document)
             bytes = *binary_chunk_;
         } else {
             UriTarget target = resolve_uri(*buffer.uri, directory_, what.c_str());
-            external_.push_back(target.data ? std::move(*target.data) : read_whole_file(target.path, what.c_str()));
+            // Only the bytes the buffer has: a file may hold more.
+            external_.push_back(target.data ? std::move(*target.data)
+                                            : read_file(target.path, what.c_str(), buffer.byte_length));
             bytes = external_.back().bytes();
             input_bytes_ += bytes.size();
         }

@@ -31,8 +31,9 @@ struct Blob {
     std::span<const uint8_t> bytes() const { return {storage.get(), size}; }
 };
 
-// A whole regular file; refuses one that cannot be opened or read.
-Blob read_whole_file(const std::string &path, const char *what);
+// A regular file's first `limit` bytes (all of it when it is shorter);
+// refuses one that cannot be opened or read.
+Blob read_file(const std::string &path, const char *what, uint64_t limit = UINT64_MAX);
 
 // Where a URI's bytes are: decoded from a data: URI into `data`, or in the
 // file `path` (percent-decoded, relative to the model's directory).
