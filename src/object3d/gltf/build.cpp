@@ -5,6 +5,7 @@
 #include "glint_gltf.h"
 
 #include "core/log.hpp"
+#include "mathext/unit_length.hpp"
 #include "object3d/gltf/accessors.hpp"
 #include "object3d/gltf/container.hpp"
 #include "object3d/gltf/document.hpp"
@@ -90,9 +91,7 @@ void transform_direction(const double m[9], float v[3])
     double out[3];
     for (int row = 0; row < 3; row++)
         out[row] = m[row] * v[0] + m[3 + row] * v[1] + m[6 + row] * v[2];
-    const double length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
-    for (int row = 0; row < 3; row++)
-        v[row] = length > 0 ? float(out[row] / length) : 0.0f;
+    scale_to_unit_length(out, v);
 }
 
 // One primitive placed in the world: where its vertices went.
