@@ -13,6 +13,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <meshoptimizer.h>
 
 #include <algorithm>
 #include <array>
@@ -396,6 +397,61 @@ TEST(Gltf, OneSurfacePerMaterialWithItsValues)
     EXPECT_EQ(colour[3], 0.5f) << "BLEND keeps the alpha";
 }
 
+TEST(Gltf, CompressedViewsOfEveryIndexModeAndTheExponentialFilter)
+{
+    // Positions through the exponential filter and the attribute codec; the
+    // triangle list through the triangle codec, the line strip's indices
+    // through the index sequence codec (EXT_meshopt_compression). The
+    // uncompressed views stand on a buffer without data.
+    const float positions[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    uint32_t filtered[12];
+    meshopt_encodeFilterExp(filtered, 4, 12, 23, positions);
+    std::string vertices(meshopt_encodeVertexBufferBound(4, 12), '\0');
+    vertices.resize(meshopt_encodeVertexBuffer(reinterpret_cast<unsigned char *>(vertices.data()), vertices.size(),
+                                               filtered, 4, 12));
+    const unsigned int triangle_indices[6] = {0, 1, 2, 0, 2, 3};
+    std::string triangles(meshopt_encodeIndexBufferBound(6, 4), '\0');
+    triangles.resize(meshopt_encodeIndexBuffer(reinterpret_cast<unsigned char *>(triangles.data()), triangles.size(),
+                                               triangle_indices, 6));
+    const unsigned int strip_indices[4] = {3, 2, 1, 0};
+    std::string strip(meshopt_encodeIndexSequenceBound(4, 4), '\0');
+    strip.resize(
+        meshopt_encodeIndexSequence(reinterpret_cast<unsigned char *>(strip.data()), strip.size(), strip_indices, 4));
+    GltfData data;
+    const size_t v = data.add_bytes(vertices.data(), vertices.size());
+    const size_t t = data.add_bytes(triangles.data(), triangles.size());
+    const size_t l = data.add_bytes(strip.data(), strip.size());
+    const auto compressed = [](size_t offset, size_t length, int stride, int count, const char *mode,
+                               const char *filter) {
+        return "{\"buffer\":1,\"byteLength\":" + std::to_string(stride * count) +
+               ",\"extensions\":{\"EXT_meshopt_compression\":{\"buffer\":0,\"byteOffset\":" + std::to_string(offset) +
+               ",\"byteLength\":" + std::to_string(length) + ",\"byteStride\":" + std::to_string(stride) +
+               ",\"count\":" + std::to_string(count) + ",\"mode\":\"" + mode + "\"" +
+               (filter ? std::string(",\"filter\":\"") + filter + "\"" : "") + "}}}";
+    };
+    std::string json = one_mesh_scene(
+        "{\"attributes\":{\"POSITION\":0},\"indices\":1},{\"attributes\":{\"POSITION\":0},\"indices\":2,\"mode\":3}",
+        accessor_json(0, 5126, 4, "VEC3") + "," + accessor_json(1, 5125, 6, "SCALAR") + "," +
+            accessor_json(2, 5125, 4, "SCALAR"),
+        compressed(v, vertices.size(), 12, 4, "ATTRIBUTES", "EXPONENTIAL") + "," +
+            compressed(t, triangles.size(), 4, 6, "TRIANGLES", nullptr) + "," +
+            compressed(l, strip.size(), 4, 4, "INDICES", nullptr),
+        ",\"extensionsRequired\":[\"EXT_meshopt_compression\"]");
+    // Buffer 0 is the GLB's own; buffer 1, of 200 bytes, has no data.
+    json.insert(1, "\"buffers\":[{\"byteLength\":" + std::to_string(data.size()) + "},{\"byteLength\":200}],");
+    TempDir dir;
+    Loaded loaded;
+    load(dir.write("compressed.glb", glb_bytes(json, data.bytes())), loaded);
+    ASSERT_NE(loaded.object, nullptr) << loaded.messages;
+    ASSERT_EQ(polygon_count(loaded.object), 2u);
+    ASSERT_EQ(line_count(loaded.object), 3u);
+    const auto triangles_read = triangles_of(loaded.object);
+    EXPECT_EQ(triangles_read[1], (std::array<float, 9>{0, 0, 0, 1, 1, 0, 0, 1, 0}));
+    const t_object3d_line *first_line = object3d_lines(object3d_surfaces(loaded.object));
+    EXPECT_EQ(object3d_vertices(loaded.object)[first_line->vertex_indices[0]].coords[1], 1.0f)
+        << "the strip starts at 3";
+}
+
 // ---- Malformed files ---------------------------------------------------------
 
 struct BadCase {
@@ -459,6 +515,25 @@ TEST(GltfMalformed, EveryBadFileIsRefusedWithItsReason)
         {"a matrix of 15 numbers", with("{\"mesh\":0}", "{\"mesh\":0,\"matrix\":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0]}"),
          "16 numbers"},
         {"a string for a number", with("\"byteLength\":36", "\"byteLength\":\"36\""), "not a non-negative integer"},
+        {"compressed data that do not decode",
+         with(view_json(0, 36),
+              "{\"buffer\":0,\"byteLength\":36,\"extensions\":{\"EXT_meshopt_compression\":"
+              "{\"buffer\":0,\"byteLength\":36,\"byteStride\":12,\"count\":3,\"mode\":\"ATTRIBUTES\"}}}"),
+         "do not decode"},
+        {"a compressed count that does not fill the view",
+         with(view_json(0, 36),
+              "{\"buffer\":0,\"byteLength\":36,\"extensions\":{\"EXT_meshopt_compression\":"
+              "{\"buffer\":0,\"byteLength\":36,\"byteStride\":12,\"count\":2,\"mode\":\"ATTRIBUTES\"}}}"),
+         "count times byteStride"},
+        {"a compressed stride that is no multiple of 4",
+         with(view_json(0, 36),
+              "{\"buffer\":0,\"byteLength\":36,\"extensions\":{\"EXT_meshopt_compression\":"
+              "{\"buffer\":0,\"byteLength\":36,\"byteStride\":6,\"count\":6,\"mode\":\"ATTRIBUTES\"}}}"),
+         "multiple of 4"},
+        {"an unknown compression mode",
+         with(view_json(0, 36), "{\"buffer\":0,\"byteLength\":36,\"extensions\":{\"EXT_meshopt_compression\":"
+                                "{\"buffer\":0,\"byteLength\":36,\"byteStride\":12,\"count\":3,\"mode\":\"ZIP\"}}}"),
+         "not ATTRIBUTES"},
         {"an unknown alpha mode", with("\"scene\":0", "\"materials\":[{\"alphaMode\":\"CUT\"}],\"scene\":0"),
          "not OPAQUE"},
     };
