@@ -397,6 +397,44 @@ TEST(Gltf, OneSurfacePerMaterialWithItsValues)
     EXPECT_EQ(colour[3], 0.5f) << "BLEND keeps the alpha";
 }
 
+TEST(Gltf, ConvertingToObjIsOneLoadAndOneWrite)
+{
+    // The interleaved triangle of the stride test, written as OBJ and MTL
+    // and read back by the OBJ reader: the same positions, texture
+    // coordinates, normals and diffuse colour.
+    GltfData data = triangle_data();
+    const size_t texcoords = data.add<float>({0, 0, 1, 0, 0, 1});
+    const size_t normals = data.add<float>({0, 0, 1, 0, 0, 1, 0, 0, 1});
+    std::string json = one_mesh_scene(
+        "{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1,\"NORMAL\":2},\"material\":0}",
+        accessor_json(0, 5126, 3, "VEC3") + "," + accessor_json(1, 5126, 3, "VEC2") + "," +
+            accessor_json(2, 5126, 3, "VEC3"),
+        view_json(0, 36) + "," + view_json(texcoords, 24) + "," + view_json(normals, 36),
+        ",\"materials\":[{\"name\":\"teal\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0,0.5,0.5,1]}}]");
+    TempDir dir;
+    Loaded gltf;
+    load(write_gltf(dir, "model.glb", json, data, GltfLayout::glb), gltf);
+    ASSERT_NE(gltf.object, nullptr) << gltf.messages;
+    object3d_write_obj_file(gltf.object, dir.file("model.obj").c_str(), "model.mtl", 6);
+    object3d_write_obj_file(gltf.object, nullptr, dir.file("model.mtl").c_str(), 6);
+    t_object3d *obj = object3d_load_from_obj_file(dir.file("model.obj").c_str(), 0);
+    ASSERT_NE(obj, nullptr);
+    ASSERT_EQ(obj->vertices.items_count, 3u);
+    EXPECT_EQ(triangles_of(obj), triangles_of(gltf.object));
+    for (int i = 0; i < 3; i++) {
+        const t_object3d_vertex &a = object3d_vertices(obj)[i], &b = object3d_vertices(gltf.object)[i];
+        EXPECT_EQ(std::vector<float>(a.texture_coords, a.texture_coords + 2),
+                  std::vector<float>(b.texture_coords, b.texture_coords + 2));
+        EXPECT_EQ(std::vector<float>(a.normal_vector, a.normal_vector + 3),
+                  std::vector<float>(b.normal_vector, b.normal_vector + 3));
+    }
+    float colour[4];
+    object3d_get_material_color(obj, 0, OBJ_KD, colour);
+    EXPECT_EQ(std::vector<float>(colour, colour + 3), (std::vector<float>{0, 0.5f, 0.5f}));
+    EXPECT_STREQ(object3d_get_material_name(obj, 0), "teal");
+    object3d_free(obj);
+}
+
 TEST(Gltf, CompressedViewsOfEveryIndexModeAndTheExponentialFilter)
 {
     // Positions through the exponential filter and the attribute codec; the

@@ -141,6 +141,24 @@ TEST_F(GltfImages, SamplersAndTransformsReachTheMap)
     object3d_free(object);
 }
 
+TEST_F(GltfImages, MapsOfOtherCoordinatesOrRotatedAreLeftOut)
+{
+    TempDir dir;
+    save_png(Image::pattern(4, 4, 3), dir.file("t.png"));
+    const std::string cases[] = {",\"texCoord\":1", ",\"extensions\":{\"KHR_texture_transform\":{\"rotation\":0.5}}",
+                                 ",\"extensions\":{\"KHR_texture_transform\":{\"texCoord\":1}}"};
+    for (const std::string &info : cases) {
+        SCOPED_TRACE(info);
+        t_object3d *object =
+            glint_load_gltf(write_gltf(dir, "left_out.gltf", textured_triangle("{\"uri\":\"t.png\"}", "", info),
+                                       triangle_data(), GltfLayout::external_bin)
+                                .c_str());
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(diffuse(object).texture_map.texture, 0u);
+        object3d_free(object);
+    }
+}
+
 TEST_F(GltfImages, AnImageThatCannotBeReadLeavesTheMapOut)
 {
     TempDir dir;
