@@ -10,15 +10,35 @@
 
 namespace {
 
-// Calls `visit(polygon, vertices)` for every polygon of every surface in list order.
+// Fetches the polygon's vertices into the cache (both lines that a vertex of
+// 44 bytes may lie in). Always inlined: GCC takes a function whose only
+// effect is a prefetch for one without effects and drops its calls.
+[[gnu::always_inline]] inline void prefetch_corners(const t_object3d_polygon &polygon,
+                                                    const t_object3d_vertex *vertices)
+{
+    for (uint32_t corner : polygon.vertex_indices) {
+        __builtin_prefetch(vertices[corner].tangent_vector);
+        __builtin_prefetch(&vertices[corner].coords[2]);
+    }
+}
+
+// Calls `visit(polygon, vertices)` for every polygon of every surface in list
+// order. The vertices of the polygon kAhead places on are fetched meanwhile:
+// where the faces do not follow the order of their vertices (a file whose
+// faces were shuffled), each polygon's vertices lie all over the list.
 template <typename Visit> void for_each_polygon(t_object3d *object, Visit visit)
 {
+    constexpr uint64_t kAhead = 8;
     t_object3d_vertex *vertices = object3d_vertices(object);
     const t_object3d_surface *surfaces = object3d_surfaces(object);
     for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
         const t_object3d_polygon *polygons = object3d_polygons(&surfaces[s]);
-        for (uint64_t p = 0; p < surfaces[s].polygons.items_count; p++)
+        const uint64_t count = surfaces[s].polygons.items_count;
+        for (uint64_t p = 0; p < count; p++) {
+            if (p + kAhead < count)
+                prefetch_corners(polygons[p + kAhead], vertices);
             visit(polygons[p], vertices);
+        }
     }
 }
 
