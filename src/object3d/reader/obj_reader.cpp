@@ -67,10 +67,13 @@ private:
 // The fetching ahead of the corners' chains (prefetch_position,
 // prefetch_chain_head) over the face records of a run, in one pass: the
 // positions of the corners kFacesAhead faces ahead of the face being built,
-// the chain heads kCornersBetween corners after them.
+// the chain heads kCornersBetween corners after them. Only for runs whose
+// faces jump about: where they follow their positions, what a corner needs
+// is in the cache already, and the fetching would only cost time.
 class ChainPrefetch {
 public:
-    ChainPrefetch(const t_object3d &object, const LineRecords &records) : object_(object), faces_(records)
+    ChainPrefetch(const t_object3d &object, const LineRecords &records)
+        : object_(object), faces_(records), enabled_(faces_jump_about(records))
     {
         for (int i = 0; i < kFacesAhead; ++i)
             advance();
@@ -79,6 +82,8 @@ public:
     // At each face record built.
     void advance()
     {
+        if (!enabled_)
+            return;
         faces_.visit_next([this](const scan::Corner &corner) {
             prefetch_position(object_, corner);
             queued_[queue_end_++ % kQueue] = corner;
@@ -88,6 +93,33 @@ public:
     }
 
 private:
+    // Whether the first corners of the run's first faces lie, on average,
+    // more than kNearPositions positions (64 KiB of them) apart: further
+    // than a corner's chain stays in the cache from the last face's.
+    static bool faces_jump_about(const LineRecords &records)
+    {
+        constexpr int kSampledFaces = 32;
+        constexpr int64_t kNearPositions = 4096;
+        FaceCursor faces(records);
+        int64_t last = -1, distances = 0;
+        int sampled = 0;
+        for (int i = 0; i < kSampledFaces; ++i) {
+            int64_t first = 0;
+            bool seen = false;
+            if (!faces.visit_next([&](const scan::Corner &corner) {
+                    first = seen ? first : corner.v;
+                    seen = true;
+                }))
+                break;
+            if (last > 0 && first > 0) {
+                distances += first > last ? first - last : last - first;
+                ++sampled;
+            }
+            last = first;
+        }
+        return sampled > 0 && distances > kNearPositions * sampled;
+    }
+
     static constexpr int kFacesAhead = 12;
     static constexpr uint32_t kCornersBetween = 18;
     // Room for the corners between the two fetches and a whole face's.
@@ -96,6 +128,7 @@ private:
 
     const t_object3d &object_;
     FaceCursor faces_;
+    const bool enabled_;
     scan::Corner queued_[kQueue];
     uint32_t queue_begin_ = 0, queue_end_ = 0;
 };
