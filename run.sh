@@ -15,8 +15,11 @@
 #                    apply .clang-format to every C and C++ source (with
 #                    --check: list the files it would change and fail)
 #   ./run.sh fuzz [SECONDS]
-#                    build the libFuzzer targets and run each for SECONDS
-#                    (default 60) on its corpus, after its kept findings;
+#                    build the libFuzzer targets (one per fuzz/fuzz_*.cpp)
+#                    and run them side by side, as many at once as there are
+#                    processors, each for SECONDS (default 60) on its corpus
+#                    after its kept findings, within 512 MB resident and
+#                    256 MB per allocation; prints each target's executions;
 #                    fails on any finding
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -124,7 +127,7 @@ fuzz_max_len() {
 fuzz_seeds() { # target, working corpus directory
     local target=$1 corpus=$2
     mkdir -p "$corpus"
-    cp "$root/fuzz/corpus/$target"/* "$corpus"/
+    if [ -d "$root/fuzz/corpus/$target" ]; then cp "$root/fuzz/corpus/$target"/* "$corpus"/; fi
     local assets=()
     case "$target" in
     fuzz_obj_reader*) assets=("$root"/demo/assets/*.obj) ;;
@@ -142,39 +145,69 @@ fuzz_seeds() { # target, working corpus directory
     done
 }
 
+# The fuzz targets: one per fuzz/fuzz_*.cpp, built into build-fuzz/fuzz/.
+fuzz_targets() {
+    for source in "$root"/fuzz/fuzz_*.cpp; do basename "$source" .cpp; done
+}
+
+# What every run of a target gets: memory limits low enough that an
+# allocation no small input needs is a finding (the inputs are at most
+# fuzz_max_len bytes), its descriptors quiet, its dictionary if it has one.
+fuzz_options() { # target
+    local options=(-rss_limit_mb=512 -malloc_limit_mb=256 -close_fd_mask=3)
+    [ -f "$root/fuzz/dict/$1.dict" ] && options+=(-dict="$root/fuzz/dict/$1.dict")
+    echo "${options[@]}"
+}
+
+# One target: its kept findings, then SECONDS of fuzzing on its corpus.
+# Writes its log and, in $dir/$target.result, a line "target executions
+# status" (status "ok", "finding" or "kept finding").
+fuzz_one_target() { # build-dir, target, seconds
+    local dir=$1 target=$2 seconds=$3
+    local binary="$dir/fuzz/$target" corpus="$dir/corpus/$target" artifacts="$dir/findings/$target/"
+    local regressions="$root/fuzz/regressions/$target" options status=0
+    read -r -a options <<<"$(fuzz_options "$target")"
+    fuzz_seeds "$target" "$corpus"
+    mkdir -p "$artifacts"
+    if [ -d "$regressions" ] && ! "$binary" "${options[@]}" "$regressions"/* >"$dir/$target.kept.log" 2>&1; then
+        echo "$target 0 kept-finding" >"$dir/$target.result"
+        return
+    fi
+    "$binary" "${options[@]}" -max_total_time="$seconds" -timeout=20 -max_len="$(fuzz_max_len "$target")" \
+        -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" >"$dir/$target.log" 2>&1 || status=$?
+    local executions
+    executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/$target.log")
+    echo "$target ${executions:-0} $([ "$status" -eq 0 ] && echo ok || echo finding)" >"$dir/$target.result"
+}
+
+# Every target side by side, as many at once as there are processors, each
+# for SECONDS; then a table of executions and findings. Fails on any finding.
 run_fuzz() { # seconds per target
     local seconds=$1 dir=build-fuzz failed=()
     configure_and_build "$dir" -DCMAKE_BUILD_TYPE=Debug -DGLINT_SANITIZE=ON -DGLINT_FUZZ=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DGLINT_BUILD_TESTS=OFF -DGLINT_BUILD_DEMO=OFF
-    for binary in "$dir"/fuzz/fuzz_*; do
-        [ -x "$binary" ] || continue
-        local target corpus artifacts regressions
-        target=$(basename "$binary")
-        corpus="$dir/corpus/$target"
-        artifacts="$dir/findings/$target/"
-        regressions="$root/fuzz/regressions/$target"
-        fuzz_seeds "$target" "$corpus"
-        mkdir -p "$artifacts"
-        if [ -d "$regressions" ]; then
-            echo "== $target: kept findings"
-            if ! MESA_SHADER_CACHE_DISABLE=true headless "$binary" -close_fd_mask=3 "$regressions"/* \
-                >"$dir/$target.kept.log" 2>&1; then
-                tail -n 40 "$dir/$target.kept.log"
-                failed+=("$target (kept finding)")
-                continue
-            fi
+    rm -f "$dir"/*.result
+    export MESA_SHADER_CACHE_DISABLE=true
+    local target
+    for target in $(fuzz_targets); do
+        while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+        echo "== $target: kept findings, then ${seconds} s"
+        fuzz_one_target "$dir" "$target" "$seconds" &
+    done
+    wait
+    printf '%-28s %14s  %s\n' target executions result
+    local executions result
+    for target in $(fuzz_targets); do
+        read -r _ executions result <"$dir/$target.result" || { executions=0 result=missing; }
+        printf '%-28s %14s  %s\n' "$target" "$executions" "$result"
+        if [ "$result" != ok ]; then
+            failed+=("$target ($result)")
+            grep -h -E '^(==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)' \
+                "$dir/$target.kept.log" "$dir/$target.log" 2>/dev/null | head -n 20 || true
         fi
-        echo "== $target: ${seconds} s"
-        local status=0
-        MESA_SHADER_CACHE_DISABLE=true headless "$binary" -max_total_time="$seconds" -timeout=20 \
-            -rss_limit_mb=4096 -max_len="$(fuzz_max_len "$target")" -dict="$root/fuzz/dict/$target.dict" \
-            -artifact_prefix="$artifacts" -close_fd_mask=3 -print_final_stats=1 "$corpus" \
-            >"$dir/$target.log" 2>&1 || status=$?
-        grep -E '^(#[0-9]+ +DONE|==[0-9]+==ERROR|SUMMARY|stat::number_of_executed_units)' "$dir/$target.log" || true
-        [ "$status" -eq 0 ] || failed+=("$target")
     done
     if [ ${#failed[@]} -gt 0 ]; then
-        echo "fuzz findings: ${failed[*]} (inputs in $dir/findings/)" >&2
+        echo "fuzz findings: ${failed[*]} (inputs in $dir/findings/, logs in $dir/)" >&2
         return 1
     fi
 }
@@ -245,6 +278,9 @@ format)
     ;;
 fuzz)
     install_missing_packages
+    # One X server for every target (their contexts share it), started here
+    # when there is no display.
+    [ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
     run_fuzz "${2:-60}"
     ;;
 *)
