@@ -336,7 +336,7 @@ TEST_F(Sprite2d, StateFileFillsTheNamedStates)
     EXPECT_FLOAT_EQ(second.sprite_h, 24);
     EXPECT_EQ(run.frame_sizes[0].pos_x, 0u);
     EXPECT_FLOAT_EQ(run.frame_sizes[0].sprite_w, 16);
-    EXPECT_EQ(sprite->sprite_state[12].current_frame, -3);
+    EXPECT_EQ(sprite->sprite_state[12].current_frame, 0); // -3 read, brought into the slots
     EXPECT_EQ(sprite->sprite_state[12].loop, 1);
 }
 
@@ -408,6 +408,27 @@ TEST_F(Sprite2d, StateFileFramesAreCountedStoredAndClamped)
     EXPECT_EQ(jump.frames_count, 16u);
     EXPECT_EQ(jump.frame_sizes[0].pos_x, 99u);
     EXPECT_EQ(jump.frame_sizes[15].pos_x, 16u);
+}
+
+TEST_F(Sprite2d, StateFileFrameIndexStaysWithinTheFramesOrTheSlots)
+{
+    const struct {
+        const char *current_frame;
+        const char *frames_count;
+        int32_t expected;
+    } cases[] = {
+        {"1000", "0", 15}, {"-1", "0", 0},         {"2147483648", "0", 0}, {"15", "0", 15},      {"1000", "3", 2},
+        {"-1", "3", 0},    {"2147483648", "3", 0}, {"1", "3", 1},          {"1000", "1000", 15}, {"7", "1000", 7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.current_frame) + " of " + c.frames_count);
+        // The index comes before the count; another state may follow.
+        for (const char *after : {"", "SPRITE_STATE_MOVE_LEFT\n"}) {
+            Sprite sprite = read_states(std::string("SPRITE_STATE_STAND\ncurrent_frame: ") + c.current_frame +
+                                        "\nframes_count: " + c.frames_count + "\n" + after);
+            EXPECT_EQ(sprite->sprite_state[0].current_frame, c.expected) << after;
+        }
+    }
 }
 
 TEST_F(Sprite2d, StateFileLinesLongerThan1023CharactersArriveInPieces)

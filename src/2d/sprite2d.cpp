@@ -10,6 +10,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -147,6 +148,19 @@ void read_key_line(const t_texturemap &atlas, SelectedState &selected, const cha
             read_frame(atlas, state.frame_sizes[selected.frames_read], value);
         ++selected.frames_read;
     }
+}
+
+// Brings the frame index a state file gave a state (null: none selected)
+// into its frames, or into the 16 slots while it has none: a host reading
+// the record indexes frame_sizes with it. The file's lines may come in any
+// order, so this runs once the state's lines are all read.
+void keep_frame_index_within(t_sprite_state *state)
+{
+    if (!state)
+        return;
+    const uint64_t frames = frames_in_use(*state);
+    const int64_t last = static_cast<int64_t>(frames ? frames : kFrameSlots) - 1;
+    state->current_frame = static_cast<int32_t>(std::clamp<int64_t>(state->current_frame, 0, last));
 }
 
 } // namespace
@@ -287,11 +301,14 @@ void init_sprite_states(t_sprite2d *sprite, const char *fname_frame_parameters)
     glint::LineBuffer<1024> lines;
     SelectedState selected;
     while (const char *line = lines.next_non_empty(file.get())) {
-        if (const int state = state_of_keyword(line); state >= 0)
+        if (const int state = state_of_keyword(line); state >= 0) {
+            keep_frame_index_within(selected.state);
             selected = SelectedState{&sprite->sprite_state[state], 0};
-        else if (selected.state)
+        } else if (selected.state) {
             read_key_line(*sprite->texturemap, selected, line);
+        }
     }
+    keep_frame_index_within(selected.state);
     if (!selected.state)
         glint::warn_load_failed("sprite state", fname_frame_parameters, "no state line (SPRITE_STATE_STAND, ...)");
 }
