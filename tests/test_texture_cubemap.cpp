@@ -137,6 +137,10 @@ TEST_F(Cubemap, FailingFaceIsReportedAndTheTextureDeleted)
         {"null sixth face", 5, "", "Błąd podczas ładowania pliku tekstury (null): Parameter 'file' is invalid\n", ""},
         {"paletted second face", 1, save_paletted_png(4, 4, dir.file("paletted.png")), "",
          "Unknown file format [{path}]\n"},
+        {"third face of another size", 2, save_png(Image::pattern(8, 8, 3), dir.file("larger.png")),
+         "Błąd podczas ładowania pliku tekstury {path}: Image dimensions [8 x 8] differ from the first face's [4 x "
+         "4]\n",
+         ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
