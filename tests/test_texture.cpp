@@ -273,6 +273,60 @@ TEST_F(Texture, LoadsTgaOfAnyWidthFromBgrBytesAndRestoresUnpackAlignment)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
+// A host that uploads its own pixels with a row length, skips and a pixel
+// unpack buffer of its own: both paths upload the file's pixels as they are
+// and give the host its settings back (the SDL2_image path leaves the
+// alignment at 4).
+TEST_F(Texture, HostUnpackSettingsAreSetAsideForTheUploadAndPutBack)
+{
+    const Image image = Image::pattern(5, 4, 3);
+    const Image square = Image::pattern(4, 4, 3);
+    const struct {
+        const char *name;
+        std::string path;
+        const Image &image;
+        bool flipped; // by the flip asked for
+        GLint alignment_after;
+    } cases[] = {
+        {"TGA", dir.write("sky.tga", tga_bytes(image)), image, false, 8},
+        {"PNG", save_png(square, dir.file("wall.png")), square, true, 4},
+    };
+    GLuint host_buffer = 0;
+    glGenBuffers(1, &host_buffer);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, host_buffer);
+    glBufferData(GL_PIXEL_UNPACK_BUFFER, 4096, nullptr, GL_STREAM_DRAW);
+    const std::pair<GLenum, GLint> host_settings[] = {
+        {GL_UNPACK_ROW_LENGTH, 13}, {GL_UNPACK_SKIP_ROWS, 2}, {GL_UNPACK_SKIP_PIXELS, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+        for (const auto &[name, value] : host_settings)
+            glPixelStorei(name, value);
+        t_texture texture{};
+        ASSERT_EQ(load_plain(&texture, c.path, 1), 1);
+        for (const auto &[name, value] : host_settings) {
+            GLint now = -1;
+            glGetIntegerv(name, &now);
+            EXPECT_EQ(now, value) << "setting " << name;
+        }
+        GLint alignment = 0, buffer = 0;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &buffer);
+        EXPECT_EQ(alignment, c.alignment_after);
+        EXPECT_EQ(GLuint(buffer), host_buffer);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        for (const auto &[name, value] : host_settings)
+            glPixelStorei(name, 0);
+        expect_texels_equal_image(c.image, c.flipped);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, host_buffer);
+        glDeleteTextures(1, &texture.texture);
+    }
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glDeleteBuffers(1, &host_buffer);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
 TEST_F(Texture, TgaPathSetsParametersAndMipmaps)
 {
     const std::string path = dir.write("mip.tga", tga_bytes(Image::pattern(8, 2, 4)));

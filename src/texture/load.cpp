@@ -7,6 +7,7 @@
 #include "image_utils.h"
 #include "texture/surface.hpp"
 #include "texture/tga_rows.hpp"
+#include "texture/unpack_state.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,23 +30,6 @@ bool has_power_of_two_sides(long long width, long long height)
     glint::log_format(GLINT_LOG_STDERR, "Image dimensions [%lld x %lld] are not of power of 2\n", width, height);
     return false;
 }
-
-// Sets the unpack alignment for the life of the object and puts the previous
-// value back afterwards.
-class ScopedUnpackAlignment {
-public:
-    explicit ScopedUnpackAlignment(GLint alignment)
-    {
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &saved_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    }
-    ~ScopedUnpackAlignment() { glPixelStorei(GL_UNPACK_ALIGNMENT, saved_); }
-    ScopedUnpackAlignment(const ScopedUnpackAlignment &) = delete;
-    ScopedUnpackAlignment &operator=(const ScopedUnpackAlignment &) = delete;
-
-private:
-    GLint saved_ = 4;
-};
 
 struct TextureParameters {
     int32_t min_filter, mag_filter, wrap_s, wrap_t;
@@ -101,8 +85,9 @@ int32_t load_tga_texture(t_texture *texture, const char *filename, const Texture
     const bool has_alpha = depth == 32;
     {
         // TGA rows are packed tightly: a 24-bit row need not end on a 4-byte
-        // boundary, and OpenGL must not skip to one.
-        ScopedUnpackAlignment packed_rows(1);
+        // boundary, and OpenGL must not skip to one, nor follow a row length
+        // or skips the host set for its own uploads.
+        glint::ScopedUnpackState packed_rows(1, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, has_alpha ? GL_RGBA : GL_RGB, width, height, 0, has_alpha ? GL_BGRA : GL_BGR,
                      GL_UNSIGNED_BYTE, pixels.get());
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "texture/image_header.hpp"
+#include "texture/unpack_state.hpp"
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
@@ -63,26 +64,26 @@ inline bool fits_texture_limit(long long width, long long height, GLenum limit)
 // Uploads the surface as level 0 of `target`, its rows read `pitch` bytes
 // apart, whatever padding the decoder or converter gave them: the pitch goes
 // to OpenGL as a row length in pixels, or, when it is not a whole number of
-// pixels, the rows go up one by one. The unpack alignment is left at 4 and
-// the row length as it was.
+// pixels, the rows go up one by one. The host's unpack settings are put back
+// afterwards, but the alignment, which is left at 4.
 inline void upload_surface(GLenum target, const SDL_Surface &surface, GLenum format)
 {
     const int bytes_per_pixel = surface.format->BytesPerPixel;
     const auto *pixels = static_cast<const unsigned char *>(surface.pixels);
-    GLint row_length = 0;
-    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &row_length);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (surface.pitch % bytes_per_pixel == 0) {
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, surface.pitch / bytes_per_pixel);
-        glTexImage2D(target, 0, static_cast<GLint>(format), surface.w, surface.h, 0, format, GL_UNSIGNED_BYTE, pixels);
-    } else {
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexImage2D(target, 0, static_cast<GLint>(format), surface.w, surface.h, 0, format, GL_UNSIGNED_BYTE, nullptr);
-        for (int row = 0; row < surface.h; ++row)
-            glTexSubImage2D(target, 0, 0, row, surface.w, 1, format, GL_UNSIGNED_BYTE,
-                            pixels + static_cast<size_t>(row) * static_cast<size_t>(surface.pitch));
+    const bool whole_pixel_pitch = surface.pitch % bytes_per_pixel == 0;
+    {
+        ScopedUnpackState unpack(1, whole_pixel_pitch ? surface.pitch / bytes_per_pixel : 0);
+        if (whole_pixel_pitch) {
+            glTexImage2D(target, 0, static_cast<GLint>(format), surface.w, surface.h, 0, format, GL_UNSIGNED_BYTE,
+                         pixels);
+        } else {
+            glTexImage2D(target, 0, static_cast<GLint>(format), surface.w, surface.h, 0, format, GL_UNSIGNED_BYTE,
+                         nullptr);
+            for (int row = 0; row < surface.h; ++row)
+                glTexSubImage2D(target, 0, 0, row, surface.w, 1, format, GL_UNSIGNED_BYTE,
+                                pixels + static_cast<size_t>(row) * static_cast<size_t>(surface.pitch));
+        }
     }
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
