@@ -52,6 +52,23 @@ std::string jpeg_declaring(const TempDir &dir, uint16_t width, uint16_t height)
     return bytes;
 }
 
+// A GIF whose one frame declares `width` x `height`, with a few bytes of
+// image data.
+std::string gif_declaring(uint16_t width, uint16_t height)
+{
+    std::string bytes("GIF89a");
+    const auto put_u16 = [&bytes](uint16_t value) { bytes += {char(value & 0xff), char(value >> 8)}; };
+    put_u16(width);
+    put_u16(height);
+    bytes += std::string("\x80\0\0"
+                         "\0\0\0\xff\xff\xff"
+                         "\x2c\0\0\0\0",
+                         14); // two colours, a frame at 0, 0
+    put_u16(width);
+    put_u16(height);
+    return bytes + std::string("\0\x02\x02\x44\x01\0\x3b", 7); // the frame's data, the end
+}
+
 struct HostileImage {
     const char *name;
     const char *file_name;
@@ -93,6 +110,7 @@ TEST_F(HostileImages, AreRefusedWithoutAllocatingTheirDeclaredSize)
     const auto over_largest = uint32_t(largest) * 2;
     const std::string good = save_png(Image::pattern(4, 4, 3), dir.file("good.png"));
     const std::string could_not_load = "Could not load image file [{path}]; Error: ";
+    const std::string too_short = "Image data is too short for the image size\n";
     const HostileImage cases[] = {
         {"JPEG declaring 65296 x 65496", "big.jpg", jpeg_declaring(dir, 65296, 65496),
          "Image dimensions [65296 x 65496] are not of power of 2\n"},
@@ -112,6 +130,19 @@ TEST_F(HostileImages, AreRefusedWithoutAllocatingTheirDeclaredSize)
          could_not_load + "Image dimensions [{over} x {over}] are larger than the largest texture [{largest}]\n"},
         {"JPEG declaring the largest texture", "largest.jpg", jpeg_declaring(dir, uint16_t(largest), uint16_t(largest)),
          could_not_load + "JPEG image data is too short for the image size\n"},
+        {"BMP declaring the largest texture, 64 bytes of pixels", "largest.bmp",
+         bmp_bytes(largest, largest, 32, std::string(64, 'p')), could_not_load + too_short},
+        {"QOI declaring the largest texture, one run", "largest.qoi",
+         qoi_bytes(uint32_t(largest), uint32_t(largest), "\xfd"), could_not_load + too_short},
+        {"PPM declaring the largest texture, a row", "largest.ppm",
+         "P6 " + std::to_string(largest) + " " + std::to_string(largest) + " 255\n" +
+             std::string(size_t(largest) * 3, 'p'),
+         could_not_load + too_short},
+        {"TGA for SDL2_image (by its name) declaring the largest texture", "largest.TGA",
+         tga_bytes(TgaHeader{0, 2, uint16_t(largest), uint16_t(largest), 32}, std::string(64, 'x')),
+         could_not_load + too_short},
+        {"GIF declaring 65535 x 65535", "big.gif", gif_declaring(65535, 65535),
+         could_not_load + "Image needs more memory than the largest texture [{largest}]\n"},
         {"PNG declaring 0 x 8", "empty.png", png_with_a_few_rows(0, 8, 4),
          could_not_load + "Image dimensions [0 x 8] are empty\n"},
     };

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 using namespace glint_test;
 using glint::ImageHeader;
@@ -31,6 +32,14 @@ std::string jpeg_start(uint8_t frame_marker, uint16_t width, uint16_t height, si
     bytes += {char(height >> 8), char(height & 0xff), char(width >> 8), char(width & 0xff), 3};
     bytes += std::string("\x01\x11\x00\x02\x11\x00\x03\x11\x00", 9);
     return scan_bytes ? bytes + "\xff\xda" + std::string(scan_bytes, '\x55') : bytes;
+}
+
+// A WebP file's first chunk, `type` ("VP8X", "VP8L" or "VP8 "), holding
+// `data` padded to 10 bytes.
+std::string webp_start(const char *type, const std::string &data)
+{
+    return std::string("RIFF\x40\0\0\0WEBP", 12) + type + std::string("\x0a\0\0\0", 4) + data +
+           std::string(data.size() < 10 ? 10 - data.size() : 0, '\0');
 }
 
 struct HeaderCase {
@@ -63,7 +72,25 @@ TEST(ImageHeader, TellsTheDeclaredSizeOrWhyNot)
         {"JPEG with a table where a frame would be", jpeg_start(0xc4, 1, 1, 10), Status::unknown, 0, 0, false},
         {"JPEG scan before any frame", jpeg_start(0xda, 1, 1, 10), Status::unknown, 0, 0, false},
         {"JPEG start only", "\xff\xd8", Status::unknown, 0, 0, false},
-        {"TGA", tga_bytes(Image::pattern(2, 2, 4)), Status::unknown, 0, 0, false},
+        {"BMP", bmp_bytes(3, 2, 24, std::string(2 * 12, 'p')), Status::sized, 3, 2, false},
+        {"BMP with rows top first", bmp_bytes(3, -2, 32, std::string(2 * 12, 'p')), Status::sized, 3, 2, false},
+        {"BMP of 16384 x 16384, 64 bytes of pixels", bmp_bytes(16384, 16384, 32, std::string(64, 'p')), Status::sized,
+         16384, 16384, true},
+        {"BMP of a negative width", bmp_bytes(-3, 2, 24, std::string(24, 'p')), Status::unknown, 0, 0, false},
+        {"QOI", qoi_bytes(8, 4, "\xfd"), Status::sized, 8, 4, false},
+        {"QOI of 16384 x 16384, one run", qoi_bytes(16384, 16384, "\xfd"), Status::sized, 16384, 16384, true},
+        {"extended WebP", webp_start("VP8X", std::string("\0\0\0\0\xff\x3f\0\x0f\0\0", 10)), Status::sized, 16384, 16,
+         false},
+        {"lossless WebP", webp_start("VP8L", std::string("\x2f\xff\xc3\x0f\0", 5)), Status::sized, 1024, 64, false},
+        {"lossy WebP", webp_start("VP8 ", std::string("\0\0\0\x9d\x01\x2a\x00\x01\x40\x00", 10)), Status::sized, 256,
+         64, false},
+        {"binary PPM", "P6\n# a comment\n 3 2\n255\n" + std::string(18, 'p'), Status::sized, 3, 2, false},
+        {"binary PPM of 16384 x 16384, a row", "P6 16384 16384 255\n" + std::string(3 * 16384, 'p'), Status::sized,
+         16384, 16384, true},
+        {"bitmap PBM", "P4\n9 2\n" + std::string(4, 'p'), Status::sized, 9, 2, false},
+        {"text PGM", "P2\n2 2\n255\n1 2 3 4\n", Status::sized, 2, 2, false},
+        {"PNM without its height", "P6\n3\n", Status::unknown, 0, 0, false},
+        {"TGA, unnamed", tga_bytes(Image::pattern(2, 2, 4)), Status::unknown, 0, 0, false},
         {"nothing", "", Status::unknown, 0, 0, false},
     };
     for (const HeaderCase &c : cases) {
@@ -84,6 +111,45 @@ TEST(ImageHeader, TellsTheDeclaredSizeOrWhyNot)
         remove(path);
     }
     EXPECT_EQ(glint::read_image_header(nullptr).status, Status::unknown);
+}
+
+// SDL2_image reads every file named "*.tga", in any case, as TGA: its header
+// is read by the name, whatever the bytes.
+TEST(ImageHeader, FilesNamedTgaAreReadAsTga)
+{
+    const struct {
+        const char *name;
+        std::string bytes;
+        uint32_t width, height;
+        bool damaged_data;
+    } cases[] = {
+        {"whole", tga_bytes(Image::pattern(3, 2, 3)), 3, 2, false},
+        {"of 16384 x 16384, 64 bytes of pixels", tga_bytes(TgaHeader{0, 2, 16384, 16384, 32}, std::string(64, 'x')),
+         16384, 16384, true},
+        {"run-length coded, a packet for 128 pixels",
+         tga_bytes(TgaHeader{0, 10, 128, 1, 24}, "\xff"
+                                                 "bgr"),
+         128, 1, false},
+        {"run-length coded, a packet for 16384 x 16384",
+         tga_bytes(TgaHeader{0, 10, 16384, 16384, 24}, "\xff"
+                                                       "bgr"),
+         16384, 16384, true},
+        {"PNG bytes", png_bytes({4, 4, 8, 6}, zlib_stored(std::string(4 * 17, '\0'))), 0x4849, 0x5244, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("/tmp/glint-header-") + std::to_string(getpid()) + ".TgA";
+        FILE *file = fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(fwrite(c.bytes.data(), 1, c.bytes.size(), file), c.bytes.size());
+        fclose(file);
+        const ImageHeader header = glint::read_image_header(path.c_str());
+        EXPECT_EQ(header.status, Status::sized);
+        EXPECT_EQ(header.width, c.width);
+        EXPECT_EQ(header.height, c.height);
+        EXPECT_EQ(header.damage != nullptr, c.damaged_data);
+        remove(path.c_str());
+    }
     EXPECT_EQ(glint::read_image_header("/").status, Status::unknown);
 }
 

@@ -1,80 +1,19 @@
-// Internal: PNG and JPEG headers read for the image size, from a file or from memory.
+// Internal: image headers read for the image size, from a file or from memory; PNG and JPEG here.
 #include "texture/image_header.hpp"
 
 #include "internal/scoped_file.hpp"
+#include "texture/image_header_bytes.hpp"
 
 #include <sys/stat.h>
+
+#include <strings.h>
 
 #include <cstring>
 
 namespace glint {
 namespace {
 
-// Random access to an image's bytes, a few at a time.
-class Bytes {
-public:
-    virtual ~Bytes() = default;
-    virtual uint64_t size() const = 0;
-    // Copies `count` bytes (a few, never more than a file window holds)
-    // from `offset` on into `out`; false when they are not all there.
-    virtual bool read(uint64_t offset, void *out, size_t count) = 0;
-};
-
-class MemoryBytes final : public Bytes {
-public:
-    MemoryBytes(const void *data, size_t size) : data_(static_cast<const unsigned char *>(data)), size_(size) {}
-    uint64_t size() const override { return size_; }
-    bool read(uint64_t offset, void *out, size_t count) override
-    {
-        if (offset > size_ || count > size_ - offset)
-            return false;
-        memcpy(out, data_ + offset, count);
-        return true;
-    }
-
-private:
-    const unsigned char *data_;
-    size_t size_;
-};
-
-// A regular file read through a window of its own, so that a walk over the
-// bytes between JPEG markers costs no system call a byte.
-class FileBytes final : public Bytes {
-public:
-    FileBytes(FILE *file, uint64_t size) : file_(file), size_(size) {}
-    uint64_t size() const override { return size_; }
-    bool read(uint64_t offset, void *out, size_t count) override
-    {
-        if (offset < window_start_ || offset + count > window_start_ + window_length_) {
-            if (fseeko(file_, off_t(offset), SEEK_SET) != 0)
-                return false;
-            window_start_ = offset;
-            window_length_ = fread(window_, 1, sizeof window_, file_);
-        }
-        if (offset + count > window_start_ + window_length_)
-            return false;
-        memcpy(out, window_ + (offset - window_start_), count);
-        return true;
-    }
-
-private:
-    FILE *file_;
-    uint64_t size_;
-    unsigned char window_[4096];
-    uint64_t window_start_ = 0;
-    size_t window_length_ = 0;
-};
-
-uint32_t big_endian_16(const unsigned char *bytes) { return uint32_t(bytes[0]) << 8 | uint32_t(bytes[1]); }
-
-uint32_t big_endian_32(const unsigned char *bytes) { return big_endian_16(bytes) << 16 | big_endian_16(bytes + 2); }
-
-ImageHeader sized(uint32_t width, uint32_t height, const char *damage = nullptr)
-{
-    return {ImageHeader::Status::sized, width, height, damage};
-}
-
-ImageHeader damaged(const char *why) { return {ImageHeader::Status::damaged, 0, 0, why}; }
+using namespace image_header;
 
 // ---- PNG ----
 
@@ -255,7 +194,14 @@ ImageHeader read_header(Bytes &bytes)
         return read_png(bytes);
     if (bytes.read(0, start, sizeof kJpegStart) && memcmp(start, kJpegStart, sizeof kJpegStart) == 0)
         return read_jpeg(bytes);
-    return {};
+    return read_other_header(bytes);
+}
+
+// SDL2_image takes the name's extension for the format before any content.
+bool named_tga(const char *filename)
+{
+    const char *dot = strrchr(filename, '.');
+    return dot && strcasecmp(dot + 1, "tga") == 0;
 }
 
 } // namespace
@@ -270,7 +216,7 @@ ImageHeader read_image_header(const char *filename)
     if (!file)
         return {};
     FileBytes bytes(file.get(), uint64_t(status.st_size));
-    return read_header(bytes);
+    return named_tga(filename) ? read_tga_header(bytes) : read_header(bytes);
 }
 
 ImageHeader read_image_header(const void *data, size_t size)

@@ -11,16 +11,20 @@ namespace glint {
 // rule, applied to `width` and `height`.
 struct ImageHeader {
     enum class Status {
-        // A PNG or JPEG header was read: `width` and `height` are what it
-        // declares, possibly 0 or far beyond any texture. `damage` is set
-        // too when the compressed pixel data is too short for that size (a
-        // PNG's "IDAT" data, a Huffman-coded JPEG's scans): the PNG decoder
-        // would fail, the JPEG decoder fill the missing pixels with grey,
-        // both after allocating the whole image. A caller's own size rules,
-        // if they refuse the image too, come first.
+        // A header was read (PNG, JPEG, BMP, QOI, WebP, PNM, and TGA for
+        // a file named so): `width` and `height` are what it declares,
+        // possibly 0 or far beyond any texture, and what SDL2_image would
+        // make a surface of. `damage` is set too when the pixel data in the
+        // file is too short for that size (a PNG's "IDAT" data, a
+        // Huffman-coded JPEG's scans, the rows of an uncompressed BMP, PNM
+        // or TGA, a QOI or run-length TGA's data by its best ratio): the
+        // decoder would fail, or fill the missing pixels with grey or the
+        // last colour, always after allocating the whole image. A caller's
+        // own size rules, if they refuse the image too, come first.
         sized,
-        // Not a format whose header is read here, a JPEG whose frame header
-        // comes after its first scan or twice, or not a regular file: no
+        // Not a format whose header is read here (GIF, TIFF, SVG and the
+        // others), a header this does not follow (a JPEG whose frame header
+        // comes after its first scan or twice), or not a regular file: no
         // size is known, and the decoder is the judge.
         unknown,
         // A PNG whose chunks run past the end of the file: no decoder would
@@ -35,9 +39,10 @@ struct ImageHeader {
 
 // The header of the file at `filename` (null gives `unknown`). Reads only
 // the headers: the JPEG markers up to the first scan and the PNG chunk
-// headers, seeking over their data.
+// headers, seeking over their data. A name ending in ".tga" in any case is
+// read as TGA, as SDL2_image decides by it.
 ImageHeader read_image_header(const char *filename);
-// The same for an image held in memory.
+// The same for an image held in memory, by its bytes alone (never TGA).
 ImageHeader read_image_header(const void *data, size_t size);
 
 } // namespace glint

@@ -168,6 +168,38 @@ std::string zlib_stored(const std::string &bytes)
     return stream;
 }
 
+static void put_u32(std::string &bytes, uint32_t value)
+{
+    put_u16(bytes, uint16_t(value & 0xffff));
+    put_u16(bytes, uint16_t(value >> 16));
+}
+
+std::string bmp_bytes(int32_t width, int32_t height, uint16_t bits_per_pixel, const std::string &pixels)
+{
+    constexpr uint32_t kHeaders = 14 + 40;
+    std::string bytes("BM");
+    put_u32(bytes, uint32_t(kHeaders + pixels.size()));
+    put_u32(bytes, 0);
+    put_u32(bytes, kHeaders);
+    put_u32(bytes, 40);
+    put_u32(bytes, uint32_t(width));
+    put_u32(bytes, uint32_t(height));
+    put_u16(bytes, 1); // planes
+    put_u16(bytes, bits_per_pixel);
+    for (int field = 0; field < 6; ++field) // compression 0 (none), sizes and colours unset
+        put_u32(bytes, 0);
+    return bytes + pixels;
+}
+
+std::string qoi_bytes(uint32_t width, uint32_t height, const std::string &chunks)
+{
+    std::string bytes("qoif");
+    put_u32_big_endian(bytes, width);
+    put_u32_big_endian(bytes, height);
+    bytes += {4, 0}; // RGBA, sRGB
+    return bytes + chunks + std::string(7, '\0') + '\x01';
+}
+
 std::string expand_message(std::string text, const std::string &path)
 {
     const std::pair<std::string, std::string> replacements[] = {{"{path}", path}, {"{sdl}", SDL_GetError()}};

@@ -64,6 +64,14 @@ std::string png_bytes(const PngHeader &header, const std::string &image_data);
 // decoder finds them and then waits for more.
 std::string zlib_stored(const std::string &bytes);
 
+// The bytes of a BMP file: a 40-byte info header of `width` x `height`
+// (a negative height: rows top first) at `bits_per_pixel`, uncompressed,
+// then `pixels` as they are.
+std::string bmp_bytes(int32_t width, int32_t height, uint16_t bits_per_pixel, const std::string &pixels);
+// The bytes of a QOI file of `width` x `height` with 4 channels: its
+// header, `chunks` as they are, its end marker.
+std::string qoi_bytes(uint32_t width, uint32_t height, const std::string &chunks);
+
 // An expected message: `text` with every "{path}" replaced by `path` and
 // every "{sdl}" by SDL_GetError() as it is now.
 std::string expand_message(std::string text, const std::string &path);

@@ -1,0 +1,160 @@
+// Internal: the image headers other than PNG and JPEG whose size is the decoded surface's: BMP, QOI, WebP, PNM, TGA.
+#include "texture/image_header_bytes.hpp"
+
+#include <cctype>
+
+namespace glint::image_header {
+namespace {
+
+constexpr const char *kTooShort = "Image data is too short for the image size";
+
+// Whether `bytes` from `offset` on can hold `needed` bytes.
+bool holds(const Bytes &bytes, uint64_t offset, uint64_t needed)
+{
+    return offset <= bytes.size() && needed <= bytes.size() - offset;
+}
+
+// ---- BMP: the size from the info header; rows stored plainly (no run-length
+// coding) must all be in the file, as the decoder fails on a short row only
+// after allocating the whole image.
+ImageHeader read_bmp(Bytes &bytes)
+{
+    unsigned char head[34];
+    if (!bytes.read(0, head, 18))
+        return {};
+    const uint32_t data_offset = little_endian_32(head + 10), info_size = little_endian_32(head + 14);
+    int64_t width = 0, height = 0;
+    uint32_t bits_per_pixel = 0, compression = 0;
+    if (info_size == 12 && bytes.read(0, head, 26)) { // the OS/2 core header: 16-bit sizes
+        width = little_endian_16(head + 18);
+        height = little_endian_16(head + 20);
+        bits_per_pixel = little_endian_16(head + 24);
+    } else if (info_size >= 16 && bytes.read(0, head, info_size >= 20 ? 34 : 30)) {
+        width = int32_t(little_endian_32(head + 18));
+        height = int32_t(little_endian_32(head + 22)); // negative: rows top first
+        bits_per_pixel = little_endian_16(head + 28);
+        compression = info_size >= 20 ? little_endian_32(head + 30) : 0;
+    } else {
+        return {};
+    }
+    height = height < 0 ? -height : height;
+    if (width < 0 || height > UINT32_MAX)
+        return {};
+    const bool plain_rows = compression == 0 || compression == 3 || compression == 6; // RGB, bit fields
+    const uint64_t row_bytes = (uint64_t(width) * bits_per_pixel + 7) / 8;
+    if (plain_rows && !holds(bytes, data_offset, row_bytes * uint64_t(height)))
+        return sized(uint32_t(width), uint32_t(height), kTooShort);
+    return sized(uint32_t(width), uint32_t(height));
+}
+
+// ---- QOI: the size in the header; a byte of data gives 62 pixels at most
+// (a run), and the decoder repeats the last pixel where data is missing.
+ImageHeader read_qoi(Bytes &bytes)
+{
+    constexpr uint64_t kHeader = 14, kEnd = 8, kLongestRun = 62;
+    unsigned char head[kHeader];
+    if (!bytes.read(0, head, sizeof head))
+        return {};
+    const uint32_t width = big_endian_32(head + 4), height = big_endian_32(head + 8);
+    const uint64_t data = bytes.size() > kHeader + kEnd ? bytes.size() - kHeader - kEnd : 0;
+    if (uint64_t(width) * height > data * kLongestRun)
+        return sized(width, height, kTooShort);
+    return sized(width, height);
+}
+
+// ---- WebP: the canvas of an extended file, else the size of the one
+// lossy or lossless frame.
+ImageHeader read_webp(Bytes &bytes)
+{
+    unsigned char chunk[30];
+    if (!bytes.read(0, chunk, sizeof chunk))
+        return {};
+    const unsigned char *data = chunk + 20;
+    const auto little_endian_24 = [](const unsigned char *b) { return little_endian_16(b) | uint32_t(b[2]) << 16; };
+    if (memcmp(chunk + 12, "VP8X", 4) == 0) // 24-bit sizes less one
+        return sized(little_endian_24(data + 4) + 1, little_endian_24(data + 7) + 1);
+    if (memcmp(chunk + 12, "VP8L", 4) == 0 && data[0] == 0x2f) { // 14-bit sizes less one
+        const uint32_t bits = little_endian_32(data + 1);
+        return sized((bits & 0x3fff) + 1, (bits >> 14 & 0x3fff) + 1);
+    }
+    if (memcmp(chunk + 12, "VP8 ", 4) == 0 && memcmp(data + 3, "\x9d\x01\x2a", 3) == 0) // 14-bit sizes
+        return sized(little_endian_16(data + 6) & 0x3fff, little_endian_16(data + 8) & 0x3fff);
+    return {};
+}
+
+// ---- PNM: "P1" to "P6", then the width and the height as decimal numbers
+// among blanks and comments. A binary raster (P4 to P6) must be in the file
+// whole, a byte a sample at least: the decoder fails on a short one only after
+// allocating the whole image.
+
+// The decimal number at `position` after blanks and "#" comments, or false.
+bool read_pnm_number(Bytes &bytes, uint64_t &position, uint64_t &number)
+{
+    unsigned char byte = 0;
+    for (bool comment = false; bytes.read(position, &byte, 1) && (comment || isspace(byte) || byte == '#');
+         ++position)
+        comment = byte == '#' || (comment && byte != '\n' && byte != '\r');
+    number = 0;
+    const uint64_t start = position;
+    for (; bytes.read(position, &byte, 1) && isdigit(byte) && number <= UINT32_MAX; ++position)
+        number = number * 10 + uint64_t(byte - '0');
+    return position > start && number <= UINT32_MAX;
+}
+
+ImageHeader read_pnm(Bytes &bytes)
+{
+    unsigned char kind = 0;
+    uint64_t position = 2, width = 0, height = 0, largest_sample = 1;
+    if (!bytes.read(1, &kind, 1) || !read_pnm_number(bytes, position, width) ||
+        !read_pnm_number(bytes, position, height))
+        return {};
+    if (kind >= '4' && kind <= '6') {
+        if (kind != '4' && !read_pnm_number(bytes, position, largest_sample))
+            return {};
+        const uint64_t samples_per_pixel = kind == '6' ? 3 : 1;
+        const uint64_t row_bytes = kind == '4' ? (width + 7) / 8 : width * samples_per_pixel;
+        if (!holds(bytes, position + 1, row_bytes * height))
+            return sized(uint32_t(width), uint32_t(height), kTooShort);
+    }
+    return sized(uint32_t(width), uint32_t(height));
+}
+
+} // namespace
+
+ImageHeader read_other_header(Bytes &bytes)
+{
+    unsigned char start[12];
+    const auto starts_with = [&](const char *text, size_t length, size_t at = 0) {
+        return bytes.read(at, start, length) && memcmp(start, text, length) == 0;
+    };
+    if (starts_with("BM", 2))
+        return read_bmp(bytes);
+    if (starts_with("qoif", 4))
+        return read_qoi(bytes);
+    if (starts_with("RIFF", 4) && starts_with("WEBP", 4, 8))
+        return read_webp(bytes);
+    if (starts_with("P", 1) && bytes.read(1, start, 2) && start[0] >= '1' && start[0] <= '6' && isspace(start[1]))
+        return read_pnm(bytes);
+    return {};
+}
+
+// TGA: the size in the header. Pixels stored plainly (types 1 to 3) must
+// all be in the file; a run-length packet of at least 2 bytes gives 128
+// pixels at most. The decoder fails on missing pixels only after allocating
+// the whole image.
+ImageHeader read_tga_header(Bytes &bytes)
+{
+    unsigned char head[18];
+    if (!bytes.read(0, head, sizeof head))
+        return {};
+    const uint32_t width = little_endian_16(head + 12), height = little_endian_16(head + 14);
+    const uint64_t colour_map = uint64_t(little_endian_16(head + 5)) * ((head[7] + 7u) / 8);
+    const uint64_t data_offset = sizeof head + head[0] + (head[1] ? colour_map : 0);
+    const uint64_t pixels = uint64_t(width) * height;
+    const uint8_t type = head[2];
+    const bool enough = type >= 9 ? holds(bytes, data_offset, (pixels + 127) / 128 * 2)
+                                  : holds(bytes, data_offset, pixels * ((head[16] + 7u) / 8));
+    return enough ? sized(width, height) : sized(width, height, kTooShort);
+}
+
+} // namespace glint::image_header
