@@ -89,6 +89,8 @@ TEST(ImageHeader, TellsTheDeclaredSizeOrWhyNot)
          16384, 16384, true},
         {"bitmap PBM", "P4\n9 2\n" + std::string(4, 'p'), Status::sized, 9, 2, false},
         {"text PGM", "P2\n2 2\n255\n1 2 3 4\n", Status::sized, 2, 2, false},
+        {"text PPM of 16384 x 16384, a few samples", "P3 16384 16384 255\n1 2 3 4 5 6\n", Status::sized, 16384, 16384,
+         true},
         {"PNM without its height", "P6\n3\n", Status::unknown, 0, 0, false},
         {"TGA, unnamed", tga_bytes(Image::pattern(2, 2, 4)), Status::unknown, 0, 0, false},
         {"nothing", "", Status::unknown, 0, 0, false},

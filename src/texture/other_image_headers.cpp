@@ -83,16 +83,15 @@ ImageHeader read_webp(Bytes &bytes)
 }
 
 // ---- PNM: "P1" to "P6", then the width and the height as decimal numbers
-// among blanks and comments. A binary raster (P4 to P6) must be in the file
-// whole, a byte a sample at least: the decoder fails on a short one only after
-// allocating the whole image.
+// among blanks and comments. The raster must be in the file whole, at a byte
+// a sample at least (a bitmap's binary raster: a bit a pixel): the decoder
+// finds a short one only after allocating the whole image.
 
 // The decimal number at `position` after blanks and "#" comments, or false.
 bool read_pnm_number(Bytes &bytes, uint64_t &position, uint64_t &number)
 {
     unsigned char byte = 0;
-    for (bool comment = false; bytes.read(position, &byte, 1) && (comment || isspace(byte) || byte == '#');
-         ++position)
+    for (bool comment = false; bytes.read(position, &byte, 1) && (comment || isspace(byte) || byte == '#'); ++position)
         comment = byte == '#' || (comment && byte != '\n' && byte != '\r');
     number = 0;
     const uint64_t start = position;
@@ -108,14 +107,13 @@ ImageHeader read_pnm(Bytes &bytes)
     if (!bytes.read(1, &kind, 1) || !read_pnm_number(bytes, position, width) ||
         !read_pnm_number(bytes, position, height))
         return {};
-    if (kind >= '4' && kind <= '6') {
-        if (kind != '4' && !read_pnm_number(bytes, position, largest_sample))
-            return {};
-        const uint64_t samples_per_pixel = kind == '6' ? 3 : 1;
-        const uint64_t row_bytes = kind == '4' ? (width + 7) / 8 : width * samples_per_pixel;
-        if (!holds(bytes, position + 1, row_bytes * height))
-            return sized(uint32_t(width), uint32_t(height), kTooShort);
-    }
+    const bool bitmap = kind == '1' || kind == '4';
+    if (!bitmap && !read_pnm_number(bytes, position, largest_sample))
+        return {};
+    const uint64_t samples_per_pixel = kind == '3' || kind == '6' ? 3 : 1;
+    const uint64_t row_bytes = kind == '4' ? (width + 7) / 8 : width * samples_per_pixel;
+    if (!holds(bytes, position + 1, row_bytes * height))
+        return sized(uint32_t(width), uint32_t(height), kTooShort);
     return sized(uint32_t(width), uint32_t(height));
 }
 
