@@ -188,6 +188,9 @@ run_fuzz() { # seconds per target
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DGLINT_BUILD_TESTS=OFF -DGLINT_BUILD_DEMO=OFF
     rm -f "$dir"/*.result
     export MESA_SHADER_CACHE_DISABLE=true
+    # Freed blocks wait in AddressSanitizer's quarantine (256 MB by default),
+    # which would count against the resident limit as if the target held them.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=32"
     local target
     for target in $(fuzz_targets); do
         while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done

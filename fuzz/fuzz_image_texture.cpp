@@ -1,14 +1,18 @@
-// libFuzzer target: every input that starts like a PNG or a JPEG file is
-// decoded by SDL2_image and loaded as a texture (flipped, mipmapped), as an
-// atlas and as the six faces of a cube map into the current context. Other
-// inputs are left out: the decoders of other formats are SDL2_image's own
-// concern, not the engine's.
+// libFuzzer target: every input that starts like a PNG, JPEG, BMP, QOI or
+// PNM file, the formats whose headers the engine reads itself before
+// decoding, is decoded by SDL2_image and loaded as a texture (flipped,
+// mipmapped), as an atlas and as the six faces of a cube map into the
+// current context. Other inputs are left out: their decoders are SDL2_image's
+// own concern, not the engine's, and a few bytes of theirs may rightly
+// declare an image as large as the largest texture, which the memory limits
+// of a run would take for a finding.
 
 #include "fuzz_support.hpp"
 #include "texture.h"
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -17,12 +21,25 @@ std::string image_path;
 // none.
 int64_t decoded_pixels = -1;
 
-bool starts_like_png_or_jpeg(const uint8_t *data, size_t size)
+bool starts_like_an_image_read_here(const uint8_t *data, size_t size)
 {
-    static const uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    static const uint8_t jpeg[] = {0xff, 0xd8, 0xff};
-    return (size >= sizeof png && memcmp(data, png, sizeof png) == 0) ||
-           (size >= sizeof jpeg && memcmp(data, jpeg, sizeof jpeg) == 0);
+    static const std::string_view starts[] = {
+        {"\x89PNG\r\n\x1a\n", 8},
+        {"\xff\xd8\xff", 3},
+        {"BM", 2},
+        {"qoif", 4},
+        {"P1", 2},
+        {"P2", 2},
+        {"P3", 2},
+        {"P4", 2},
+        {"P5", 2},
+        {"P6", 2},
+    };
+    const std::string_view input(reinterpret_cast<const char *>(data), size);
+    for (std::string_view start : starts)
+        if (input.substr(0, start.size()) == start)
+            return true;
+    return false;
 }
 
 // Changes the first and the last row, as a host's callback may change the
@@ -58,7 +75,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!starts_like_png_or_jpeg(data, size))
+    if (!starts_like_an_image_read_here(data, size))
         return -1;
     glint_fuzz::write_file(image_path, data, size);
     const char *name = image_path.c_str();
