@@ -1,4 +1,5 @@
-// Internal: what the image header readers share: random access to an image's bytes, in memory or in a file, and the results.
+// Internal: what the image header readers share: random access to an image's bytes, in memory or in a file, and the
+// results.
 #pragma once
 
 #include "texture/image_header.hpp"
@@ -67,7 +68,10 @@ private:
 
 inline uint32_t big_endian_16(const unsigned char *bytes) { return uint32_t(bytes[0]) << 8 | uint32_t(bytes[1]); }
 
-inline uint32_t big_endian_32(const unsigned char *bytes) { return big_endian_16(bytes) << 16 | big_endian_16(bytes + 2); }
+inline uint32_t big_endian_32(const unsigned char *bytes)
+{
+    return big_endian_16(bytes) << 16 | big_endian_16(bytes + 2);
+}
 
 inline ImageHeader sized(uint32_t width, uint32_t height, const char *damage = nullptr)
 {
