@@ -286,8 +286,8 @@ TEST_F(ViewerRun, SaysWhyAMapThatIsThereWasRefused)
     EXPECT_THAT(run.out, HasSubstr("textures: 0 found, 1 missing, 2 refused\n"));
     EXPECT_THAT(run.out, HasSubstr("refused texture: ./wide.png (map_Kd of material wide): Image dimensions [12 x 8] "
                                    "are not of power of 2\n"));
-    EXPECT_THAT(run.out, HasSubstr("refused texture: ./short.tga (map_Ka of material wide): not an uncompressed TGA "
-                                   "of 24 or 32 bits per pixel\n"));
+    EXPECT_THAT(run.out, HasSubstr("refused texture: ./short.tga (map_Ka of material wide): depth 16, not 24 or 32 "
+                                   "bits\n"));
     EXPECT_THAT(run.out, HasSubstr("missing texture: ./lost.png (map_Ks of material wide)\n"));
     EXPECT_THAT(run.out, Not(HasSubstr("missing texture: ./wide.png")));
 }

@@ -67,28 +67,34 @@ static int file_exists(const char *path)
     return file != NULL;
 }
 
-/* Keeps the first line of text the library writes, without its line end. */
+/* Keeps the first line of text the library writes, without its line end and
+ * without the "glint: KIND file "PATH" not loaded: " of a load warning. */
 static void keep_first_message(glint_log_stream stream, const char *message, void *user_data)
 {
     (void)stream;
     char *kept = user_data;
-    if (kept[0] == '\0')
-        snprintf(kept, 512, "%.*s", (int)strcspn(message, "\n"), message);
+    if (kept[0] != '\0')
+        return;
+    const char *warning_reason = strstr(message, "\" not loaded: ");
+    if (strncmp(message, "glint: ", 7) == 0 && warning_reason)
+        message = warning_reason + strlen("\" not loaded: ");
+    snprintf(kept, 512, "%.*s", (int)strcspn(message, "\n"), message);
 }
 
 /* Why a map file that is there did not load: the texture loader is asked
- * again, and its message kept (the TGA reader refuses without one). */
+ * again with the load warnings on, and its first line kept. */
 static void refusal_reason(const char *path, char reason[512])
 {
     reason[0] = '\0';
     glint_set_log_callback(keep_first_message, reason);
+    glint_set_load_warnings(1);
     t_texture probe = {0};
     if (load_texture(&probe, path, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE, 0, 1))
         glDeleteTextures(1, &probe.texture);
+    glint_set_load_warnings(0);
     glint_set_log_callback(NULL, NULL);
     if (reason[0] == '\0')
-        snprintf(reason, 512, "%s",
-                 strstr(path, ".tga") ? "not an uncompressed TGA of 24 or 32 bits per pixel" : "not a readable image");
+        snprintf(reason, 512, "not a readable image");
 }
 
 /* Every map line of the materials: loaded ones are counted, the others
