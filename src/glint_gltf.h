@@ -66,6 +66,17 @@ GLINT_BEGIN_DECLS
  * the bytes of its data plus 64 MiB, so a small file cannot ask for
  * unbounded memory.
  *
+ * Where glTF leaves the reader a choice: a .glb's length field must equal
+ * the file's size, chunks after the binary one are skipped, and its first
+ * buffer without a URI is the binary chunk; a buffer's file or data may be
+ * longer than its byteLength (the rest is not read), never shorter; only
+ * base64 data: URIs and relative paths are taken as URIs; byte strides and
+ * offsets need no alignment (values are read byte by byte), but a stride
+ * must hold its element; an accessor of count 0 and a sparse index
+ * accessor are refused; a rotation that is no unit quaternion is
+ * normalised (one of length 0 is none); a node's matrix, when given, is
+ * used and its translation, rotation and scale are not read.
+ *
  * Returns the object (owned by the caller, released with object3d_free;
  * every location -1), or null with one line on standard error naming the
  * file and the reason. Loads textures, so it runs on the thread that holds
