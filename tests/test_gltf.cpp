@@ -134,6 +134,18 @@ TEST(Gltf, ATriangleReadsTheSameFromEveryContainer)
     }
 }
 
+TEST(Gltf, AGlbWhoseJsonIsPaddedWithNulBytes)
+{
+    const GltfData data = triangle_data();
+    std::string json = "{\"buffers\":[{\"byteLength\":36}]," + triangle_json().substr(1);
+    json.append(4 - json.size() % 4, '\0');
+    TempDir dir;
+    Loaded loaded;
+    load(dir.write("padded.glb", glb_bytes(json, data.bytes())), loaded);
+    ASSERT_NE(loaded.object, nullptr) << loaded.messages;
+    EXPECT_EQ(polygon_count(loaded.object), 1u);
+}
+
 TEST(Gltf, AnIndexedQuadTakesEveryIndexType)
 {
     const struct {

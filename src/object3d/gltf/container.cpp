@@ -206,9 +206,13 @@ Container::Container(const char *path)
         const uint8_t *data = bytes + offset;
         if (chunk == 0 && chunk_type != kJsonChunk)
             refuse("the GLB container does not start with a JSON chunk");
-        if (chunk == 0)
+        if (chunk == 0) {
             json_ = std::string_view(reinterpret_cast<const char *>(data), chunk_length);
-        else if (chunk == 1 && chunk_type == kBinaryChunk)
+            // Padded with spaces as the container asks, or with NUL bytes as
+            // some writers do.
+            while (!json_.empty() && json_.back() == '\0')
+                json_.remove_suffix(1);
+        } else if (chunk == 1 && chunk_type == kBinaryChunk)
             binary_chunk_ = std::span<const uint8_t>(data, chunk_length);
         // Chunks of other types are skipped, as the container allows.
         offset += chunk_length;
