@@ -87,6 +87,9 @@ TEST(ImageHeader, TellsTheDeclaredSizeOrWhyNot)
         {"binary PPM", "P6\n# a comment\n 3 2\n255\n" + std::string(18, 'p'), Status::sized, 3, 2, false},
         {"binary PPM of 16384 x 16384, a row", "P6 16384 16384 255\n" + std::string(3 * 16384, 'p'), Status::sized,
          16384, 16384, true},
+        // 3 x 4293443238 x 1432163965 bytes are 4394 more than 2 to the 64th.
+        {"binary PPM whose raster size passes 64 bits", "P6 4293443238 1432163965 255\n" + std::string(4400, 'p'),
+         Status::sized, 4293443238u, 1432163965u, true},
         {"bitmap PBM", "P4\n9 2\n" + std::string(4, 'p'), Status::sized, 9, 2, false},
         {"text PGM", "P2\n2 2\n255\n1 2 3 4\n", Status::sized, 2, 2, false},
         {"text PPM of 16384 x 16384, a few samples", "P3 16384 16384 255\n1 2 3 4 5 6\n", Status::sized, 16384, 16384,

@@ -8,10 +8,14 @@ namespace {
 
 constexpr const char *kTooShort = "Image data is too short for the image size";
 
-// Whether `bytes` from `offset` on can hold `needed` bytes.
-bool holds(const Bytes &bytes, uint64_t offset, uint64_t needed)
+// Whether `bytes` from `offset` on can hold `rows` rows of `row_bytes`
+// (sizes from a header, whose product may not fit in 64 bits).
+bool holds(const Bytes &bytes, uint64_t offset, uint64_t row_bytes, uint64_t rows = 1)
 {
-    return offset <= bytes.size() && needed <= bytes.size() - offset;
+    if (offset > bytes.size())
+        return false;
+    const uint64_t available = bytes.size() - offset;
+    return rows == 0 || row_bytes <= available / rows;
 }
 
 // ---- BMP: the size from the info header; rows stored plainly (no run-length
@@ -42,7 +46,7 @@ ImageHeader read_bmp(Bytes &bytes)
         return {};
     const bool plain_rows = compression == 0 || compression == 3 || compression == 6; // RGB, bit fields
     const uint64_t row_bytes = (uint64_t(width) * bits_per_pixel + 7) / 8;
-    if (plain_rows && !holds(bytes, data_offset, row_bytes * uint64_t(height)))
+    if (plain_rows && !holds(bytes, data_offset, row_bytes, uint64_t(height)))
         return sized(uint32_t(width), uint32_t(height), kTooShort);
     return sized(uint32_t(width), uint32_t(height));
 }
@@ -112,7 +116,7 @@ ImageHeader read_pnm(Bytes &bytes)
         return {};
     const uint64_t samples_per_pixel = kind == '3' || kind == '6' ? 3 : 1;
     const uint64_t row_bytes = kind == '4' ? (width + 7) / 8 : width * samples_per_pixel;
-    if (!holds(bytes, position + 1, row_bytes * height))
+    if (!holds(bytes, position + 1, row_bytes, height))
         return sized(uint32_t(width), uint32_t(height), kTooShort);
     return sized(uint32_t(width), uint32_t(height));
 }
@@ -151,7 +155,7 @@ ImageHeader read_tga_header(Bytes &bytes)
     const uint64_t pixels = uint64_t(width) * height;
     const uint8_t type = head[2];
     const bool enough = type >= 9 ? holds(bytes, data_offset, (pixels + 127) / 128 * 2)
-                                  : holds(bytes, data_offset, pixels * ((head[16] + 7u) / 8));
+                                  : holds(bytes, data_offset, (head[16] + 7u) / 8, pixels);
     return enough ? sized(width, height) : sized(width, height, kTooShort);
 }
 
