@@ -217,7 +217,7 @@ void glint::draw_line_vertices(GLenum mode)
     if (line_vertices.empty())
         return;
     // Fresh storage first: the renderer may still have to read the last
-    // line from the old one, and refilling that would wait for it.
+    // line from the old one, and a driver may wait for it before refilling.
     const GLsizeiptr size = GLsizeiptr(line_vertices.size() * sizeof(float));
     glBufferData(GL_ARRAY_BUFFER, size, nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, size, line_vertices.data());
