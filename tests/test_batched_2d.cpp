@@ -210,6 +210,10 @@ TEST_F(Batched2d, SpritesMatchOneRenderSpriteEach)
     init_static_sprite(owned.back().get(), 30, 30, 0, 0, 1, 1);
     sprites.insert(sprites.begin() + 5, owned.back().get());
     sprites.insert(sprites.begin() + 9, nullptr);
+    // Wholly outside the view, last: not sent, yet the state is its own.
+    owned.emplace_back(create_sprite2d_with_texturemap(300, 60, 0, &other_atlas_));
+    init_static_sprite(owned.back().get(), 20, 20, 0, 0, 0.5f, 0.5f);
+    sprites.push_back(owned.back().get());
 
     for (bool blend : {false, true}) {
         SCOPED_TRACE(blend ? "blending" : "no blending");
@@ -217,13 +221,20 @@ TEST_F(Batched2d, SpritesMatchOneRenderSpriteEach)
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         }
+        GLuint primitives_one_by_one = 0, primitives_batched = 0;
         const Frame reference = frame([&] {
-            for (t_sprite2d *sprite : sprites)
-                if (sprite)
-                    render_sprite(sprite);
+            primitives_one_by_one = primitives_generated([&] {
+                for (t_sprite2d *sprite : sprites)
+                    if (sprite)
+                        render_sprite(sprite);
+            });
         });
-        const Frame batched = frame([&] { glint_render_sprites(sprites.data(), sprites.size()); });
+        const Frame batched = frame([&] {
+            primitives_batched = primitives_generated([&] { glint_render_sprites(sprites.data(), sprites.size()); });
+        });
         expect_same_frames(reference, batched);
+        EXPECT_EQ(primitives_one_by_one, 2u * 15u);
+        EXPECT_EQ(primitives_batched, 2u * 14u); // the 14 sprites in view
         glDisable(GL_BLEND);
     }
     EXPECT_EQ(primitives_generated([&] { glint_render_sprites(nullptr, 3); }), 0u);
