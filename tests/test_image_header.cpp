@@ -77,6 +77,22 @@ TEST(ImageHeader, TellsTheDeclaredSizeOrWhyNot)
         {"BMP of 16384 x 16384, 64 bytes of pixels", bmp_bytes(16384, 16384, 32, std::string(64, 'p')), Status::sized,
          16384, 16384, true},
         {"BMP of a negative width", bmp_bytes(-3, 2, 24, std::string(24, 'p')), Status::unknown, 0, 0, false},
+        {"BMP of 16384 x 16384, 64 bytes, compression 4",
+         [] {
+             std::string bytes = bmp_bytes(16384, 16384, 32, std::string(64, 'p'));
+             bytes[30] = 4;
+             return bytes;
+         }(),
+         Status::sized, 16384, 16384, true},
+        {"run-length BMP of 16384 x 16384, 2 bytes",
+         [] {
+             std::string bytes = bmp_bytes(16384, 16384, 8, std::string("\0\1", 2));
+             bytes[30] = 1;
+             return bytes;
+         }(),
+         Status::sized, 16384, 16384, false},
+        {"BMP cut in its info header", bmp_bytes(3, 2, 24, "").substr(0, 29), Status::damaged, 0, 0, false},
+        {"BMP cut in its file header", "BM\x36\0\0", Status::damaged, 0, 0, false},
         {"QOI", qoi_bytes(8, 4, "\xfd"), Status::sized, 8, 4, false},
         {"QOI of 16384 x 16384, one run", qoi_bytes(16384, 16384, "\xfd"), Status::sized, 16384, 16384, true},
         {"extended WebP", webp_start("VP8X", std::string("\0\0\0\0\xff\x3f\0\x0f\0\0", 10)), Status::sized, 16384, 16,
@@ -95,6 +111,7 @@ TEST(ImageHeader, TellsTheDeclaredSizeOrWhyNot)
         {"text PPM of 16384 x 16384, a few samples", "P3 16384 16384 255\n1 2 3 4 5 6\n", Status::sized, 16384, 16384,
          true},
         {"PNM without its height", "P6\n3\n", Status::unknown, 0, 0, false},
+        {"PPM without its largest sample", "P6 16384 16384", Status::sized, 16384, 16384, true},
         {"TGA, unnamed", tga_bytes(Image::pattern(2, 2, 4)), Status::unknown, 0, 0, false},
         {"nothing", "", Status::unknown, 0, 0, false},
     };

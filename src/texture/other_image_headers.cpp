@@ -7,6 +7,7 @@ namespace glint::image_header {
 namespace {
 
 constexpr const char *kTooShort = "Image data is too short for the image size";
+constexpr const char *kTruncatedBmp = "BMP header is truncated";
 
 // Whether `bytes` from `offset` on can hold `rows` rows of `row_bytes`
 // (sizes from a header, whose product may not fit in 64 bits).
@@ -20,31 +21,37 @@ bool holds(const Bytes &bytes, uint64_t offset, uint64_t row_bytes, uint64_t row
 
 // ---- BMP: the size from the info header; rows stored plainly (no run-length
 // coding) must all be in the file, as the decoder fails on a short row only
-// after allocating the whole image.
+// after allocating the whole image. Run-length coded rows may rightly end
+// the image after a few bytes, so they have no such bound.
 ImageHeader read_bmp(Bytes &bytes)
 {
+    // A file too short for the fields read here is no image; the decoder
+    // would take what it misses for zeros and may allocate for the rest.
     unsigned char head[34];
     if (!bytes.read(0, head, 18))
-        return {};
+        return damaged(kTruncatedBmp);
     const uint32_t data_offset = little_endian_32(head + 10), info_size = little_endian_32(head + 14);
+    const bool core_header = info_size == 12; // OS/2's: 16-bit sizes
+    if (!bytes.read(0, head, core_header ? 26 : info_size >= 20 ? 34 : 30))
+        return damaged(kTruncatedBmp);
     int64_t width = 0, height = 0;
     uint32_t bits_per_pixel = 0, compression = 0;
-    if (info_size == 12 && bytes.read(0, head, 26)) { // the OS/2 core header: 16-bit sizes
+    if (core_header) {
         width = little_endian_16(head + 18);
         height = little_endian_16(head + 20);
         bits_per_pixel = little_endian_16(head + 24);
-    } else if (info_size >= 16 && bytes.read(0, head, info_size >= 20 ? 34 : 30)) {
+    } else {
         width = int32_t(little_endian_32(head + 18));
         height = int32_t(little_endian_32(head + 22)); // negative: rows top first
         bits_per_pixel = little_endian_16(head + 28);
         compression = info_size >= 20 ? little_endian_32(head + 30) : 0;
-    } else {
-        return {};
     }
     height = height < 0 ? -height : height;
     if (width < 0 || height > UINT32_MAX)
         return {};
-    const bool plain_rows = compression == 0 || compression == 3 || compression == 6; // RGB, bit fields
+    // Rows not run-length coded (RLE8, RLE4) are read as they lie, whatever
+    // the compression field says.
+    const bool plain_rows = compression != 1 && compression != 2;
     const uint64_t row_bytes = (uint64_t(width) * bits_per_pixel + 7) / 8;
     if (plain_rows && !holds(bytes, data_offset, row_bytes, uint64_t(height)))
         return sized(uint32_t(width), uint32_t(height), kTooShort);
@@ -113,7 +120,7 @@ ImageHeader read_pnm(Bytes &bytes)
         return {};
     const bool bitmap = kind == '1' || kind == '4';
     if (!bitmap && !read_pnm_number(bytes, position, largest_sample))
-        return {};
+        return sized(uint32_t(width), uint32_t(height), kTooShort); // no raster after a size without its maximum
     const uint64_t samples_per_pixel = kind == '3' || kind == '6' ? 3 : 1;
     const uint64_t row_bytes = kind == '4' ? (width + 7) / 8 : width * samples_per_pixel;
     if (!holds(bytes, position + 1, row_bytes, height))
