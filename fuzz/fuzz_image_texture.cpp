@@ -2,10 +2,11 @@
 // PNM file, the formats whose headers the engine reads itself before
 // decoding, is decoded by SDL2_image and loaded as a texture (flipped,
 // mipmapped), as an atlas and as the six faces of a cube map into the
-// current context. Other inputs are left out: their decoders are SDL2_image's
-// own concern, not the engine's, and a few bytes of theirs may rightly
-// declare an image as large as the largest texture, which the memory limits
-// of a run would take for a finding.
+// current context. Other inputs are left out, and so are run-length coded
+// BMP files: a few bytes of theirs may rightly declare an image as large as
+// the largest texture, which the decoder allocates whole and the memory
+// limits of a run would take for a finding; their decoders are SDL2_image's
+// own concern, not the engine's.
 
 #include "fuzz_support.hpp"
 #include "texture.h"
@@ -36,6 +37,9 @@ bool starts_like_an_image_read_here(const uint8_t *data, size_t size)
         {"P6", 2},
     };
     const std::string_view input(reinterpret_cast<const char *>(data), size);
+    // A BMP's compression field (at 30): 1 and 2 are run-length coding.
+    if (input.substr(0, 2) == "BM" && size > 30 && (data[30] == 1 || data[30] == 2))
+        return false;
     for (std::string_view start : starts)
         if (input.substr(0, start.size()) == start)
             return true;
