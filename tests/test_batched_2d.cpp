@@ -470,3 +470,30 @@ TEST_F(Batched2d, AnotherProgramInTheEnginesPlaceGetsItsOwnLocations)
 }
 
 } // namespace
+
+namespace {
+
+// More tiles in view than one draw takes (65,536): the level goes out in
+// several draws, with the same pixels and state.
+TEST_F(Batched2d, LevelOfMoreTilesThanOneDrawTakesMatchesTileByTileDrawing)
+{
+    std::string text = "tile_types_count: 3\nTILE_NUMBER: 1\nframe: 16 0 16 16\nTILE_NUMBER: 2\nframe: 40 8 8 8\n"
+                       "map_size_in_tiles: 400 400\nBEGIN_MAP\n";
+    for (int row = 0; row < 400; ++row)
+        for (int column = 0; column < 400; ++column)
+            text += std::to_string((row * 7 + column * 13) % 5 % 3) + (column < 399 ? " " : "\n");
+    Platform level(load_platform2d_from_file(dir_.write("level.txt", text).c_str(), &atlas_));
+    // The whole map (6,400 x 6,400 units at most; 96,000 tiles drawn) in the
+    // window.
+    get_ortho_matrix(projection_matrix, 0, 6400, -6400 + 128, 128, -1, 1);
+    GLuint primitives_tile_by_tile = 0, primitives_batched = 0;
+    const Frame reference =
+        frame([&] { primitives_tile_by_tile = primitives_generated([&] { render_platform_tile_by_tile(*level); }); });
+    const Frame batched =
+        frame([&] { primitives_batched = primitives_generated([&] { render_platform(level.get()); }); });
+    expect_same_frames(reference, batched);
+    EXPECT_GT(primitives_batched, 2u * 65536u);
+    EXPECT_EQ(primitives_batched, primitives_tile_by_tile);
+}
+
+} // namespace
