@@ -33,9 +33,11 @@ GLINT_BEGIN_DECLS
  * come from object3d_calculate_normals over the whole object (the sum of
  * the unit normals of the triangles around each vertex, so an indexed mesh
  * comes out smooth and a non-indexed one flat); NORMAL, where given, is
- * kept. A vertex's tangent is TANGENT's direction times its handedness (as
- * the library's own tangent computation orients it) where the primitive has
- * TANGENT, and computed by object3d_proc otherwise.
+ * kept. Where the primitive has TANGENT, a vertex's tangent is its
+ * direction times minus its handedness: oriented as object3d_proc orients
+ * the tangents it computes (the normal crossed with the tangent runs the
+ * way the stored v grows, which is against glTF's v); without TANGENT
+ * object3d_proc computes them.
  *
  * Materials: one surface per material used (all primitives of a material
  * share it, in the order they are met); primitives without a material share

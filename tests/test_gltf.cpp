@@ -270,9 +270,50 @@ TEST(Gltf, QuantizedAndNormalisedAttributes)
     EXPECT_EQ(v[1].texture_coords[0], 1.0f);
     EXPECT_EQ(v[1].texture_coords[1], 0.0f);
     EXPECT_EQ(v[2].texture_coords[1], 1.0f);
-    expect_near3(v[0].tangent_vector, 1, 0, 0);
-    // the handedness -1 turns the tangent round
-    expect_near3(v[2].tangent_vector, -1, 0, 0);
+    // -handedness x TANGENT (see TangentsAgreeWithTheLibrarysOwn)
+    expect_near3(v[0].tangent_vector, -1, 0, 0);
+    expect_near3(v[2].tangent_vector, 1, 0, 0);
+}
+
+TEST(Gltf, TangentsAgreeWithTheLibrarysOwn)
+{
+    // The same triangle with texture coordinates, once with TANGENT and once
+    // without (object3d_proc computes them): the same tangents, for a plain
+    // and a mirrored layout of the coordinates, placed plainly and mirrored.
+    const struct {
+        const char *name;
+        std::initializer_list<float> texcoords, tangent;
+    } layouts[] = {{"u along x", {0, 0, 1, 0, 0, 1}, {1, 0, 0, 1}},
+                   {"u against x", {1, 0, 0, 0, 1, 1}, {-1, 0, 0, -1}}};
+    TempDir dir;
+    for (const auto &layout : layouts)
+        for (const char *node : {"{\"mesh\":0}", "{\"mesh\":0,\"scale\":[-1,1,1]}"}) {
+            SCOPED_TRACE(std::string(layout.name) + " " + node);
+            GltfData data = triangle_data();
+            const size_t texcoords = data.add<float>(layout.texcoords);
+            std::vector<float> tangents;
+            for (int i = 0; i < 3; i++)
+                tangents.insert(tangents.end(), layout.tangent);
+            const size_t tangent_offset = data.add_bytes(tangents.data(), tangents.size() * sizeof(float));
+            std::array<float, 3> read[2];
+            for (int with_tangent = 0; with_tangent < 2; with_tangent++) {
+                std::string json = one_mesh_scene(
+                    std::string("{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1") +
+                        (with_tangent ? ",\"TANGENT\":2" : "") + "}}",
+                    accessor_json(0, 5126, 3, "VEC3") + "," + accessor_json(1, 5126, 3, "VEC2") + "," +
+                        accessor_json(2, 5126, 3, "VEC4"),
+                    view_json(0, 36) + "," + view_json(texcoords, 24) + "," + view_json(tangent_offset, 48));
+                json.replace(json.find("{\"mesh\":0}"), 10, node);
+                Loaded loaded;
+                load(write_gltf(dir, "tangents.glb", json, data, GltfLayout::glb), loaded);
+                ASSERT_NE(loaded.object, nullptr) << loaded.messages;
+                const float *t = object3d_vertices(loaded.object)[0].tangent_vector;
+                read[with_tangent] = {t[0], t[1], t[2]};
+            }
+            EXPECT_NEAR(std::fabs(read[0][0]), 1.0f, 1e-5f) << "the library computes a tangent along x";
+            for (int k = 0; k < 3; k++)
+                EXPECT_NEAR(read[1][k], read[0][k], 1e-5f) << k;
+        }
 }
 
 TEST(Gltf, NodeTransformsComposeDownTheTree)

@@ -270,9 +270,12 @@ private:
                 transform_direction(linear.normal, vertices[i].normal_vector);
     }
 
-    // TANGENT's direction times its handedness, which orients it as the
-    // library's own tangents from texture coordinates are; a mirrored
-    // placement reverses the winding, and with it that orientation.
+    // TANGENT oriented as the library's own tangents from texture
+    // coordinates are (object3d_proc): those point so that the normal
+    // crossed with them runs the way the stored v grows. The stored v is
+    // 1 - glTF's v, which turns glTF's bitangent (normal x tangent times
+    // the handedness) round, so the tangent is -handedness x TANGENT; a
+    // mirrored placement reverses the winding and turns it once more.
     void read_tangents(const PlacedPrimitive &placed)
     {
         std::vector<float> tangents(placed.vertex_count * 4);
@@ -282,7 +285,7 @@ private:
         for (uint64_t i = 0; i < placed.vertex_count; i++) {
             float *tangent = vertices[i].tangent_vector;
             const float *given = &tangents[4 * i];
-            const float sign = (given[3] < 0) != linear.mirrors() ? -1.0f : 1.0f;
+            const float sign = (given[3] < 0) == linear.mirrors() ? -1.0f : 1.0f;
             for (int k = 0; k < 3; k++)
                 tangent[k] = given[k] * sign;
             transform_direction(linear.m, tangent);
