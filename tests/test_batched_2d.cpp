@@ -351,25 +351,52 @@ TEST_F(Batched2d, TextMatchesOnePointDrawPerCharacterForEveryCharacterCode)
     }
 }
 
+// Lines longer than one draw takes (1,024 bytes), seen where their draws
+// meet.
+TEST_F(Batched2d, LongLinesMatchOnePointDrawPerCharacterWhereTheirDrawsMeet)
+{
+    std::string line;
+    for (int i = 0; i < 2600; ++i)
+        line += char(33 + (i * 37) % 223);
+    glViewport(0, 0, 400, 400);
+    const auto draw_lines = [&](auto draw) {
+        draw(-10200.25f, 10.25f, line, 14.0f, 0.9f, 0.9f, 0.9f, 1.0f); // byte 1,024 at x 40
+        draw(-20440.25f, 60.25f, line, 14.0f, 0.9f, 0.9f, 0.9f, 1.0f); // byte 2,048 at x 40
+    };
+    const Frame reference = frame([&] { draw_lines(draw_text_glyph_by_glyph); });
+    const Frame batched = frame([&] {
+        draw_lines([](float x, float y, const std::string &str, float size, float r, float g, float b, float a) {
+            draw_text(x, y, str.c_str(), size, r, g, b, a);
+        });
+    });
+    expect_same_frames(reference, batched);
+}
+
 // Solid text: every lit font pixel is exactly the square of pixel_size
 // window pixels at its place, whatever the viewport (which only clips), and
 // nothing else is drawn.
 TEST_F(Batched2d, SolidTextFillsWholeSquaresOfWindowPixels)
 {
-    const std::string text = "Ag \xa3\xb9|#\x7f";
+    const std::string sample = "Ag \xa3\xb9|#\x7f";
+    std::string long_text; // more bytes than one draw takes (1,024)
+    while (long_text.size() < 2100)
+        long_text += sample;
     struct Case {
         int x, y, pixel_size;
         int viewport[4];
+        std::string text;
     };
-    const Case cases[] = {{3, 5, 1, {0, 0, 128, 128}},
-                          {-7, 20, 2, {0, 0, 128, 128}},
-                          {10, 90, 3, {0, 0, 128, 128}},
-                          {1, 2, 2, {20, 10, 64, 100}}};
+    const Case cases[] = {{3, 5, 1, {0, 0, 128, 128}, sample},
+                          {-7, 20, 2, {0, 0, 128, 128}, sample},
+                          {10, 90, 3, {0, 0, 128, 128}, sample},
+                          {1, 2, 2, {20, 10, 64, 100}, sample},
+                          {-10 * 1024 + 5, 40, 1, {0, 0, 128, 128}, long_text}};
     const Rgba colour{255, 51, 153, 255};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y << ", pixel size " << c.pixel_size);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glViewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]);
+        const std::string &text = c.text;
         glint_draw_text_px(c.x, c.y, text.c_str(), c.pixel_size, 1.0f, 0.2f, 0.6f, 1.0f);
         std::vector<Rgba> expected(size_t(kWidth * kHeight), Rgba{0, 0, 0, 255});
         for (size_t i = 0; i < text.size(); ++i) {
