@@ -23,7 +23,9 @@ using namespace glint_test;
 
 namespace {
 
-using Triangle = std::array<float, 9>;
+// Three corners' positions, then their texture coordinates, then 1 when the
+// surface's material has a diffuse map (0 otherwise).
+using Triangle = std::array<float, 16>;
 
 // The object's triangles that have three distinct corners (gltfpack drops
 // some of the others, which draw nothing), each rotated to start at its
@@ -35,6 +37,7 @@ std::vector<Triangle> canonical_triangles(const t_object3d *object)
     const t_object3d_vertex *vertices = object3d_vertices(object);
     for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
         const t_object3d_surface &surface = object3d_surfaces(object)[s];
+        const bool mapped = object3d_materials(object)[surface.material_index].properties[OBJ_KD].texture_map.texture;
         for (uint64_t p = 0; p < surface.polygons.items_count; p++) {
             const uint32_t *corners = object3d_polygons(&surface)[p].vertex_indices;
             std::array<std::array<float, 3>, 3> points;
@@ -44,8 +47,11 @@ std::vector<Triangle> canonical_triangles(const t_object3d *object)
                 continue;
             const int first = int(std::min_element(points.begin(), points.end()) - points.begin());
             Triangle triangle;
-            for (int c = 0; c < 3; c++)
+            for (int c = 0; c < 3; c++) {
                 std::copy_n(points[(first + c) % 3].begin(), 3, triangle.begin() + 3 * c);
+                std::copy_n(vertices[corners[(first + c) % 3]].texture_coords, 2, triangle.begin() + 9 + 2 * c);
+            }
+            triangle[15] = mapped ? 1.0f : 0.0f;
             triangles.push_back(triangle);
         }
     }
@@ -53,19 +59,29 @@ std::vector<Triangle> canonical_triangles(const t_object3d *object)
     return triangles;
 }
 
-bool near(const Triangle &a, const Triangle &b, float tolerance)
+// Positions within `tolerance`; unless `uv_tolerance` is negative, texture
+// coordinates within `uv_tolerance` where both are mapped (gltfpack drops
+// the coordinates of unmapped materials, and embeds TGA maps, which glTF
+// does not have and glint_load_gltf does not decode).
+bool near(const Triangle &a, const Triangle &b, float tolerance, float uv_tolerance)
 {
     for (int k = 0; k < 9; k++)
         if (std::fabs(a[k] - b[k]) > tolerance)
             return false;
+    if (uv_tolerance < 0)
+        return true;
+    for (int k = 9; k < 15 && a[15] != 0 && b[15] != 0; k++)
+        if (std::fabs(a[k] - b[k]) > uv_tolerance)
+            return false;
     return true;
 }
 
-// Whether every triangle of `expected` has one of `actual` within
-// `tolerance`, each used once. Quantization may move a corner past another
+// Whether every triangle of `expected` has one of `actual` within the
+// tolerances, each used once. Quantization may move a corner past another
 // in the sort order, so the match searches, but only where the first
 // coordinate can still agree.
-bool same_triangles(const std::vector<Triangle> &expected, const std::vector<Triangle> &actual, float tolerance)
+bool same_triangles(const std::vector<Triangle> &expected, const std::vector<Triangle> &actual, float tolerance,
+                    float uv_tolerance)
 {
     if (expected.size() != actual.size())
         return false;
@@ -75,7 +91,7 @@ bool same_triangles(const std::vector<Triangle> &expected, const std::vector<Tri
         bool found = false;
         for (; candidate != actual.end() && (*candidate)[0] <= triangle[0] + tolerance && !found; ++candidate) {
             const size_t at = size_t(candidate - actual.begin());
-            if (!used[at] && near(triangle, *candidate, tolerance))
+            if (!used[at] && near(triangle, *candidate, tolerance, uv_tolerance))
                 used[at] = found = true;
         }
         if (!found)
@@ -121,7 +137,10 @@ TEST_F(GltfExporter, GltfpackFilesGiveTheTrianglesOfTheirObj)
             // Half a quantization step of the largest extent, and float rounding.
             const float tolerance =
                 variant.position_bits ? extent / float((1 << variant.position_bits) - 1) : extent * 1e-6f;
-            EXPECT_TRUE(same_triangles(expected, canonical_triangles(gltf), tolerance + 1e-6f))
+            // The quantized files' texture coordinates are brought back by
+            // their maps' transforms, so only the plain file's are compared.
+            const float uv_tolerance = variant.position_bits ? -1.0f : 1e-6f;
+            EXPECT_TRUE(same_triangles(expected, canonical_triangles(gltf), tolerance + 1e-6f, uv_tolerance))
                 << canonical_triangles(gltf).size() << " triangles, the OBJ has " << expected.size();
             object3d_free(gltf);
         }
