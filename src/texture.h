@@ -39,7 +39,7 @@
  * GL_MAX_TEXTURE_SIZE, which OpenGL would refuse (SDL's error then reads
  * "Image dimensions [<w> x <h>] are larger than the largest texture [<n>]").
  * The size is read from the file's header before anything is decoded (PNG,
- * JPEG, BMP, QOI, WebP, PNM, and TGA files that SDL2_image reads): a side
+ * JPEG, BMP, GIF, QOI, WebP, PNM, and TGA files that SDL2_image reads): a side
  * that is not a power of two gets the power-of-two line, a side of 0 or
  * above GL_MAX_TEXTURE_SIZE the first line, as after decoding; and a file
  * whose pixel data is too short for the size it declares gets the first

@@ -93,6 +93,21 @@ TEST(ImageHeader, TellsTheDeclaredSizeOrWhyNot)
          Status::sized, 16384, 16384, false},
         {"BMP cut in its info header", bmp_bytes(3, 2, 24, "").substr(0, 29), Status::damaged, 0, 0, false},
         {"BMP cut in its file header", "BM\x36\0\0", Status::damaged, 0, 0, false},
+        {"GIF: the first frame's size after an extension, not the screen's",
+         std::string("GIF89a\x08\0\x08\0\x80\0\0"
+                     "\0\0\0\xff\xff\xff"
+                     "\x21\xf9\x04\0\0\0\0\0"
+                     "\x2c\0\0\0\0\x04\0\x02\0\0"
+                     "\x02\x02\x44\x01\0\x3b",
+                     43),
+         Status::sized, 4, 2, false},
+        {"GIF of 65535 x 65535 without its frame's data",
+         std::string("GIF87a\xff\xff\xff\xff\0\0\0"
+                     "\x2c\0\0\0\0\xff\xff\xff\xff\0",
+                     23),
+         Status::sized, 65535, 65535, false},
+        {"GIF cut in an extension", std::string("GIF89a\x08\0\x08\0\0\0\0\x21\xfe\x10zz", 18), Status::unknown, 0, 0,
+         false},
         {"QOI", qoi_bytes(8, 4, "\xfd"), Status::sized, 8, 4, false},
         {"QOI of 16384 x 16384, one run", qoi_bytes(16384, 16384, "\xfd"), Status::sized, 16384, 16384, true},
         {"extended WebP", webp_start("VP8X", std::string("\0\0\0\0\xff\x3f\0\x0f\0\0", 10)), Status::sized, 16384, 16,

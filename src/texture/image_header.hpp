@@ -11,8 +11,8 @@ namespace glint {
 // rule, applied to `width` and `height`.
 struct ImageHeader {
     enum class Status {
-        // A header was read (PNG, JPEG, BMP, QOI, WebP, PNM, and TGA for
-        // a file named so): `width` and `height` are what it declares,
+        // A header was read (PNG, JPEG, BMP, GIF, QOI, WebP, PNM, and TGA
+        // for a file named so): `width` and `height` are what it declares,
         // possibly 0 or far beyond any texture, and what SDL2_image would
         // make a surface of. `damage` is set too when the pixel data in the
         // file is too short for that size (a PNG's "IDAT" data, a
@@ -22,7 +22,7 @@ struct ImageHeader {
         // last colour, always after allocating the whole image. A caller's
         // own size rules, if they refuse the image too, come first.
         sized,
-        // Not a format whose header is read here (GIF, TIFF, SVG and the
+        // Not a format whose header is read here (TIFF, SVG and the
         // others), a header this does not follow (a JPEG whose frame header
         // comes after its first scan or twice), or not a regular file: no
         // size is known, and the decoder is the judge.

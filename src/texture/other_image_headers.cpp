@@ -1,4 +1,5 @@
-// Internal: the image headers other than PNG and JPEG whose size is the decoded surface's: BMP, QOI, WebP, PNM, TGA.
+// Internal: the image headers other than PNG and JPEG whose size is the decoded surface's: BMP, GIF, QOI, WebP, PNM,
+// TGA.
 #include "texture/image_header_bytes.hpp"
 
 #include <cctype>
@@ -56,6 +57,34 @@ ImageHeader read_bmp(Bytes &bytes)
     if (plain_rows && !holds(bytes, data_offset, row_bytes, uint64_t(height)))
         return sized(uint32_t(width), uint32_t(height), kTooShort);
     return sized(uint32_t(width), uint32_t(height));
+}
+
+// ---- GIF: the size of the first frame (its image descriptor, after the
+// extension blocks before it), which is what the decoder makes a surface
+// of, whatever the logical screen says. Its data has no bound: a short frame
+// is filled.
+ImageHeader read_gif(Bytes &bytes)
+{
+    unsigned char screen[7];
+    if (!bytes.read(6, screen, sizeof screen))
+        return {};
+    const bool global_colours = screen[4] & 0x80;
+    uint64_t position = 13 + (global_colours ? 3u << ((screen[4] & 7) + 1) : 0);
+    unsigned char block = 0;
+    while (bytes.read(position, &block, 1)) {
+        unsigned char frame[8]; // left, top, width, height
+        if (block == 0x2c)
+            return bytes.read(position + 1, frame, sizeof frame)
+                       ? sized(little_endian_16(frame + 4), little_endian_16(frame + 6))
+                       : ImageHeader{};
+        if (block != 0x21)
+            return {};
+        position += 2; // the introducer and the extension's label, then its sub-blocks up to an empty one
+        for (unsigned char length = 1; length != 0; position += length)
+            if (!bytes.read(position++, &length, 1))
+                return {};
+    }
+    return {};
 }
 
 // ---- QOI: the size in the header; a byte of data gives 62 pixels at most
@@ -140,6 +169,8 @@ ImageHeader read_other_header(Bytes &bytes)
         return read_bmp(bytes);
     if (starts_with("qoif", 4))
         return read_qoi(bytes);
+    if (starts_with("GIF87a", 6) || starts_with("GIF89a", 6))
+        return read_gif(bytes);
     if (starts_with("RIFF", 4) && starts_with("WEBP", 4, 8))
         return read_webp(bytes);
     if (starts_with("P", 1) && bytes.read(1, start, 2) && start[0] >= '1' && start[0] <= '6' && isspace(start[1]))
