@@ -64,9 +64,9 @@ GLINT_BEGIN_DECLS
  * accessors inside their buffer views, views inside their buffers, strides
  * at least the element size, indices below the vertex count, node trees
  * without cycles or shared children, references to things that exist. The
- * flattened model may hold at most 2^31 - 1 vertices and at most 64 times
- * the bytes of its data plus 64 MiB, so a small file cannot ask for
- * unbounded memory.
+ * flattened model may hold at most 2^30 vertices (the lists' limit) and at
+ * most 64 times the bytes of its data plus 64 MiB, so a small file cannot
+ * ask for unbounded memory.
  *
  * Where glTF leaves the reader a choice: a .glb's length field must equal
  * the file's size, chunks after the binary one are skipped, and its first

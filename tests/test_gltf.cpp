@@ -573,7 +573,7 @@ TEST(GltfMalformed, EveryBadFileIsRefusedWithItsReason)
         {"an accessor past its view", with(accessor, accessor_json(0, 5126, 4, "VEC3")), "runs past the end"},
         {"an accessor's offset past its view", with(accessor, accessor_json(0, 5126, 3, "VEC3", ",\"byteOffset\":4")),
          "runs past the end"},
-        {"a huge count", with("\"count\":3", "\"count\":4611686018427387904"), "more than 2147483647 vertices"},
+        {"a huge count", with("\"count\":3", "\"count\":4611686018427387904"), "more than 1073741824 vertices"},
         {"a stride below the element", with(view_json(0, 36), view_json(0, 36, 8)), "less than its element size"},
         {"a stride beyond 252", with(view_json(0, 36), view_json(0, 36, 256)), "more than 252"},
         {"a negative count", with("\"count\":3", "\"count\":-3"), "not a non-negative integer"},

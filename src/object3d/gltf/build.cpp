@@ -26,7 +26,6 @@ namespace glint::gltf {
 namespace {
 
 constexpr uint64_t kLargestList = uint64_t(1) << 30; // where the lists' doubling stops
-constexpr uint64_t kVertexLimit = INT32_MAX;         // vertex indices are signed 32-bit in the interfaces
 
 // Appends `count` items with undefined contents and returns the first; the
 // capacity grows as the OBJ reader's lists grow (doubling, huge pages for
@@ -152,8 +151,8 @@ private:
                 vertices += count;
                 bytes += count * sizeof(t_object3d_vertex) +
                          corners * (lines ? 2 * sizeof(t_object3d_line) : sizeof(t_object3d_polygon));
-                if (vertices > kVertexLimit)
-                    refuse("the flattened model would hold more than %llu vertices", (unsigned long long)kVertexLimit);
+                if (vertices > kLargestList)
+                    refuse("the flattened model would hold more than %llu vertices", (unsigned long long)kLargestList);
                 if (bytes > byte_budget_)
                     refuse("the flattened model would need more than %llu bytes", (unsigned long long)byte_budget_);
             }
