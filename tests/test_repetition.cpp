@@ -1,9 +1,11 @@
 // Loading and freeing every kind of resource a thousand times (a textured
-// multi-material model with its GPU buffers, an atlas, a cube map, a sprite
+// multi-material model with its GPU buffers, a textured glTF model, an atlas, a cube map, a sprite
 // with its own atlas and a state file, a level with its atlas, a particle
 // system uploaded and drawn) leaves the process as it found it: resident memory within a small bound, and the same
 // number of live OpenGL textures, buffers and vertex arrays.
 #include "gl_test.h"
+#include "glint_gltf.h"
+#include "gltf_files.h"
 #include "image_files.h"
 
 #include "object3d.h"
@@ -50,12 +52,36 @@ protected:
                                       "vt 1 1\nvn 0 0 1\nusemtl wood\nf 1/1/1 2/2/1 3/3/1\nusemtl stone\n"
                                       "s 1\nf 1/1 3/3 4/2\nusemtl metal\nf 1 2 3 4\nl 1 2 3\n");
     }
+
+    // A .glb of two triangles whose material maps a PNG of its own binary
+    // chunk as base colour and normal map.
+    std::string textured_gltf() const
+    {
+        const std::string png = read_whole_file(save_png(Image::pattern(12, 6, 4), dir.file("in_glb.png")));
+        GltfData data;
+        data.add<float>({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0});
+        data.add<float>({0, 0, 1, 0, 0, 1, 1, 1});
+        const size_t image = data.add_bytes(png.data(), png.size());
+        const std::string json =
+            "{\"asset\":{\"version\":\"2.0\"},\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"mesh\":0}],"
+            "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1},\"mode\":5,"
+            "\"material\":0}]}],\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":4,"
+            "\"type\":\"VEC3\"},{\"bufferView\":1,\"componentType\":5126,\"count\":4,\"type\":\"VEC2\"}],"
+            "\"bufferViews\":[{\"buffer\":0,\"byteLength\":48},{\"buffer\":0,\"byteOffset\":48,\"byteLength\":32},"
+            "{\"buffer\":0,\"byteOffset\":" +
+            std::to_string(image) + ",\"byteLength\":" + std::to_string(png.size()) +
+            "}],\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0}},"
+            "\"normalTexture\":{\"index\":0}}],\"textures\":[{\"source\":0}],"
+            "\"images\":[{\"bufferView\":2,\"mimeType\":\"image/png\"}]}";
+        return write_gltf(dir, "model.glb", json, data, GltfLayout::glb);
+    }
 };
 
 TEST_F(Repetition, AThousandLoadsAndFreesLeaveMemoryAndOpenGlNamesAsTheyWere)
 {
     set_screen(kWidth, kHeight, 0, kWidth, 0, kHeight);
     const std::string model = textured_model();
+    const std::string gltf = textured_gltf();
     const std::string sheet = save_png(Image::pattern(64, 32, 4), dir.file("sheet.png"));
     const std::string states = dir.write("states.txt", "SPRITE_STATE_STAND\nframes_count: 2\nframe: 0 0 16 16\n"
                                                        "frame: 16 0 16 16\nSPRITE_STATE_RUN_RIGHT\nloop: 1\n"
@@ -79,6 +105,14 @@ TEST_F(Repetition, AThousandLoadsAndFreesLeaveMemoryAndOpenGlNamesAsTheyWere)
              t_object3d *object = object3d_load_from_obj_file(model.c_str(), 0);
              ASSERT_EQ(object->materials.items_count, 3u);
              ASSERT_NE(object3d_get_material_map(object, 0, OBJ_KD), 0u);
+             ASSERT_EQ(object3d_init_buffers(object), 1);
+             object3d_free(object);
+         }},
+        {"textured glTF model",
+         [&] {
+             t_object3d *object = glint_load_gltf(gltf.c_str());
+             ASSERT_NE(object, nullptr);
+             ASSERT_NE(object3d_get_material_map(object, 0, OBJ_KN), 0u);
              ASSERT_EQ(object3d_init_buffers(object), 1);
              object3d_free(object);
          }},
