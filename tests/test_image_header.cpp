@@ -126,7 +126,12 @@ TEST(ImageHeader, TellsTheDeclaredSizeOrWhyNot)
         {"text PPM of 16384 x 16384, a few samples", "P3 16384 16384 255\n1 2 3 4 5 6\n", Status::sized, 16384, 16384,
          true},
         {"PNM without its height", "P6\n3\n", Status::unknown, 0, 0, false},
-        {"PPM without its largest sample", "P6 16384 16384", Status::sized, 16384, 16384, true},
+        {"PPM whose numbers end in any byte, as the decoder reads them",
+         "P6\n# c\n\n25122222\xb6"
+         "11 2\n255\n",
+         Status::sized, 25122222, 11, true},
+        {"PPM ending in its width's digits", "P6 16", Status::unknown, 0, 0, false},
+        {"PPM without its largest sample", "P6 16384 16384 ", Status::sized, 16384, 16384, true},
         {"TGA, unnamed", tga_bytes(Image::pattern(2, 2, 4)), Status::unknown, 0, 0, false},
         {"nothing", "", Status::unknown, 0, 0, false},
     };

@@ -128,6 +128,8 @@ ImageHeader read_webp(Bytes &bytes)
 // finds a short one only after allocating the whole image.
 
 // The decimal number at `position` after blanks and "#" comments, or false.
+// As the decoder reads it, the one byte after its digits, whatever it is,
+// ends it and is taken with it: "8x4" are two numbers.
 bool read_pnm_number(Bytes &bytes, uint64_t &position, uint64_t &number)
 {
     unsigned char byte = 0;
@@ -137,7 +139,7 @@ bool read_pnm_number(Bytes &bytes, uint64_t &position, uint64_t &number)
     const uint64_t start = position;
     for (; bytes.read(position, &byte, 1) && isdigit(byte) && number <= UINT32_MAX; ++position)
         number = number * 10 + uint64_t(byte - '0');
-    return position > start && number <= UINT32_MAX;
+    return position > start && number <= UINT32_MAX && bytes.read(position++, &byte, 1);
 }
 
 ImageHeader read_pnm(Bytes &bytes)
@@ -152,7 +154,7 @@ ImageHeader read_pnm(Bytes &bytes)
         return sized(uint32_t(width), uint32_t(height), kTooShort); // no raster after a size without its maximum
     const uint64_t samples_per_pixel = kind == '3' || kind == '6' ? 3 : 1;
     const uint64_t row_bytes = kind == '4' ? (width + 7) / 8 : width * samples_per_pixel;
-    if (!holds(bytes, position + 1, row_bytes, height))
+    if (!holds(bytes, position, row_bytes, height))
         return sized(uint32_t(width), uint32_t(height), kTooShort);
     return sized(uint32_t(width), uint32_t(height));
 }
