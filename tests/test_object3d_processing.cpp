@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,62 @@ TEST_F(Processing, ProcNormalisesNormalsAndRunningItTwiceGivesTheSameResult)
     Vec n = normal(1), t = tangent(1);
     EXPECT_NEAR(n[0] * t[0] + n[1] * t[1] + n[2] * t[2], 0.0f, 1e-6f);
     EXPECT_NEAR(std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]), 1.0f, 1e-6f);
+}
+
+// A sheet large enough to be prepared by several threads: its vertices'
+// normals of every length, texture coordinates that vary in both directions,
+// its triangles in order on two surfaces, with some that reach far across the
+// list (so that a vertex's sums come from several threads' shares) and some
+// that name one vertex twice.
+void add_wavy_sheet(t_object3d *object, int32_t columns, int32_t rows)
+{
+    for (int32_t r = 0; r < rows; r++)
+        for (int32_t c = 0; c < columns; c++) {
+            int32_t v = add_vertex_at(object, float(c), std::sin(0.1f * float(c * r)), float(r));
+            const float n[3] = {std::cos(0.3f * float(c)), 2.0f + float(r % 7), std::sin(0.2f * float(r))};
+            const float t[2] = {0.01f * float(c) + 0.001f * float(r % 13), 0.02f * float(r) - 0.003f * float(c % 5)};
+            object3d_set_vertex_normal(object, v, n);
+            object3d_set_vertex_texture_coords(object, v, t);
+        }
+    const int32_t surfaces[2] = {add_surface(object, 0), add_surface(object, 0)};
+    const int32_t count = columns * rows;
+    for (int32_t r = 0; r + 1 < rows; r++)
+        for (int32_t c = 0; c + 1 < columns; c++) {
+            const int32_t a = r * columns + c, b = a + 1, d = a + columns, e = d + 1;
+            const int32_t s = surfaces[(r / 16) % 2];
+            add_triangle(object, s, a, d, e);
+            if (c % 97 == 0)
+                add_triangle(object, s, a, int32_t((int64_t(a) * 7919 + 12345) % count), b); // far across the list
+            else if (c % 89 == 0)
+                add_triangle(object, s, a, e, a); // one vertex twice
+            else
+                add_triangle(object, s, a, e, b);
+        }
+}
+
+// The threads a large object is prepared on, each summing the tangents of
+// the vertices of a share, give exactly what one thread gives.
+TEST_F(Processing, ProcOnManyProcessorsGivesTheOneProcessorResultBitForBit)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2)
+        GTEST_SKIP() << "one processor only";
+    add_wavy_sheet(object, 640, 480);
+    t_object3d *copy = copy_mesh(object);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; cpu++)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    object3d_proc(object);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    object3d_proc(copy);
+    EXPECT_TRUE(snapshot(copy) == snapshot(object));
+    object3d_free(copy);
 }
 
 TEST_F(Processing, CalculatedNormalsSumTheUnitNormalsOfTheTrianglesPerVertex)

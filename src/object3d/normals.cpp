@@ -1,10 +1,13 @@
 // Preparing an object for drawing: vertex normals, clean-up of empty
 // surfaces and unused materials, tangents, and the opaque-first surface order.
+#include "internal/usable_processors.hpp"
 #include "mathext.h"
 #include "mathext/unit_length.hpp"
 #include "object3d/object3d.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,11 +25,12 @@ namespace {
     }
 }
 
-// Calls `visit(polygon, vertices)` for every polygon of every surface in list
-// order. The vertices of the polygon kAhead places on are fetched meanwhile:
-// where the faces do not follow the order of their vertices (a file whose
-// faces were shuffled), each polygon's vertices lie all over the list.
-template <typename Visit> void for_each_polygon(t_object3d *object, Visit visit)
+// Calls `visit(polygon, vertices)` for every polygon of every surface that
+// `wanted(polygon)` takes, in list order. The vertices of the polygon kAhead
+// places on are fetched meanwhile, when it is wanted: where the faces do not
+// follow the order of their vertices (a file whose faces were shuffled), each
+// polygon's vertices lie all over the list.
+template <typename Wanted, typename Visit> void for_each_polygon(t_object3d *object, Wanted wanted, Visit visit)
 {
     constexpr uint64_t kAhead = 8;
     t_object3d_vertex *vertices = object3d_vertices(object);
@@ -35,9 +39,10 @@ template <typename Visit> void for_each_polygon(t_object3d *object, Visit visit)
         const t_object3d_polygon *polygons = object3d_polygons(&surfaces[s]);
         const uint64_t count = surfaces[s].polygons.items_count;
         for (uint64_t p = 0; p < count; p++) {
-            if (p + kAhead < count)
+            if (p + kAhead < count && wanted(polygons[p + kAhead]))
                 prefetch_corners(polygons[p + kAhead], vertices);
-            visit(polygons[p], vertices);
+            if (wanted(polygons[p]))
+                visit(polygons[p], vertices);
         }
     }
 }
@@ -68,6 +73,95 @@ void triangle_tangent(const t_object3d_polygon &polygon, const t_object3d_vertex
     for (int k = 0; k < 3; k++)
         u[k] = d2 * e1[k] - d1 * e2[k];
     glint::scale_to_unit_length(u);
+}
+
+// The vertices [begin, end) of the object.
+struct VertexRange {
+    uint64_t begin, end;
+    bool holds(uint32_t vertex) const { return vertex >= begin && vertex < end; }
+};
+
+// What object3d_proc does to the vertices of `range`: their normals made unit
+// length, their tangents summed over the polygons they are corners of (the
+// polygons that have none of their corners in the range are passed over),
+// then made perpendicular to the normals and unit length. Writes the normals
+// and tangents of these vertices only and reads only the positions and
+// texture coordinates of others, which nothing writes meanwhile, so ranges
+// apart can be prepared at the same time.
+void prepare_vertices(t_object3d *object, VertexRange range)
+{
+    t_object3d_vertex *vertices = object3d_vertices(object);
+    for (uint64_t i = range.begin; i < range.end; i++) {
+        vector3_normalize_fv(vertices[i].normal_vector);
+        vector3_set_f(vertices[i].tangent_vector, 0, 0, 0);
+    }
+    const auto touches_range = [range](const t_object3d_polygon &polygon) {
+        const uint32_t *corners = polygon.vertex_indices;
+        return range.holds(corners[0]) || range.holds(corners[1]) || range.holds(corners[2]);
+    };
+    for_each_polygon(object, touches_range, [range](const t_object3d_polygon &polygon, t_object3d_vertex *v) {
+        float u[3];
+        triangle_tangent(polygon, v, u);
+        for (uint32_t corner : polygon.vertex_indices)
+            if (range.holds(corner))
+                vector3_add_fv(v[corner].tangent_vector, u, v[corner].tangent_vector);
+    });
+    // Gram-Schmidt through two cross products: for a unit normal n,
+    // (n x t) x n = t - (n.t) n, the tangent without its normal part.
+    for (uint64_t i = range.begin; i < range.end; i++) {
+        float w[3];
+        vector3_vector_product_fv(vertices[i].normal_vector, vertices[i].tangent_vector, w);
+        vector3_vector_product_fv(w, vertices[i].normal_vector, vertices[i].tangent_vector);
+        vector3_normalize_fv(vertices[i].tangent_vector);
+    }
+}
+
+// Share `t` of `threads` equal shares of the vertices.
+VertexRange share_of(uint64_t vertex_count, unsigned t, unsigned threads)
+{
+    return {vertex_count * t / threads, vertex_count * (t + 1) / threads};
+}
+
+// Whether most polygons have their corners close together (within a
+// sixteenth of a share of `threads` shares), judged from about kSampled
+// polygons spread over the lists. Where the faces are in no particular order
+// (a file whose faces were shuffled), most polygons touch several shares:
+// each thread then reads vertices all over the list next to those the others
+// write, and the threads together take longer than one would.
+bool polygons_keep_together(const t_object3d *object, unsigned threads)
+{
+    constexpr uint64_t kSampled = 256;
+    const t_object3d_surface *surfaces = object3d_surfaces(object);
+    uint64_t polygon_count = 0;
+    for (uint64_t s = 0; s < object->surfaces.items_count; s++)
+        polygon_count += surfaces[s].polygons.items_count;
+    const uint64_t stride = std::max<uint64_t>(1, polygon_count / kSampled);
+    const uint64_t near = object->vertices.items_count / threads / 16;
+    uint64_t sampled = 0, apart = 0;
+    for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
+        const t_object3d_polygon *polygons = object3d_polygons(&surfaces[s]);
+        for (uint64_t p = 0; p < surfaces[s].polygons.items_count; p += stride) {
+            const uint32_t *corners = polygons[p].vertex_indices;
+            const auto [lowest, highest] = std::minmax({corners[0], corners[1], corners[2]});
+            apart += highest - lowest > near;
+            ++sampled;
+        }
+    }
+    return apart * 8 <= sampled;
+}
+
+// How many threads prepare the vertices: one per kVerticesPerThread vertices
+// (at least one), within the processors this thread may use and
+// kMostTangentThreads, and one alone where the polygons do not keep together.
+// Each thread reads every polygon, so more threads gain little.
+constexpr unsigned kMostTangentThreads = 8;
+unsigned tangent_threads(const t_object3d *object)
+{
+    constexpr uint64_t kVerticesPerThread = 32768;
+    const uint64_t wanted = object->vertices.items_count / kVerticesPerThread;
+    const unsigned threads = static_cast<unsigned>(
+        std::max<uint64_t>(1, std::min<uint64_t>({wanted, glint::usable_processors(), kMostTangentThreads})));
+    return threads > 1 && polygons_keep_together(object, threads) ? threads : 1;
 }
 
 // The diffuse alpha of the surface's material; NaN (never exchanged) for a
@@ -107,7 +201,8 @@ void object3d_calculate_normals(t_object3d *object)
     t_object3d_vertex *vertices = object3d_vertices(object);
     for (uint64_t i = 0; i < object->vertices.items_count; i++)
         vector3_set_f(vertices[i].normal_vector, 0, 0, 0);
-    for_each_polygon(object, [](const t_object3d_polygon &polygon, t_object3d_vertex *v) {
+    const auto every_polygon = [](const t_object3d_polygon &) { return true; };
+    for_each_polygon(object, every_polygon, [](const t_object3d_polygon &polygon, t_object3d_vertex *v) {
         float normal[3];
         get_normal_fv(v[polygon.vertex_indices[0]].coords, v[polygon.vertex_indices[1]].coords,
                       v[polygon.vertex_indices[2]].coords, normal);
@@ -132,25 +227,24 @@ void object3d_mini(t_object3d *object)
 void object3d_proc(t_object3d *object)
 {
     OBJECT3D_CHECK_OBJECT();
-    t_object3d_vertex *vertices = object3d_vertices(object);
-    uint64_t vertex_count = object->vertices.items_count;
-    for (uint64_t i = 0; i < vertex_count; i++) {
-        vector3_normalize_fv(vertices[i].normal_vector);
-        vector3_set_f(vertices[i].tangent_vector, 0, 0, 0);
+    const uint64_t vertex_count = object->vertices.items_count;
+    // Every vertex's sums take their polygons' contributions in list order
+    // whichever thread adds them, so the result is the one-thread result bit
+    // for bit.
+    const unsigned threads = tangent_threads(object);
+    std::thread helpers[kMostTangentThreads];
+    for (unsigned t = 1; t < threads; t++) {
+        const VertexRange range = share_of(vertex_count, t, threads);
+        try {
+            helpers[t] = std::thread([object, range] { prepare_vertices(object, range); });
+        } catch (...) {
+            prepare_vertices(object, range); // no thread to be had: this one does the share
+        }
     }
-    for_each_polygon(object, [](const t_object3d_polygon &polygon, t_object3d_vertex *v) {
-        float u[3];
-        triangle_tangent(polygon, v, u);
-        add_to_corners<&t_object3d_vertex::tangent_vector>(polygon, v, u);
-    });
-    // Gram-Schmidt through two cross products: for a unit normal n,
-    // (n x t) x n = t - (n.t) n, the tangent without its normal part.
-    for (uint64_t i = 0; i < vertex_count; i++) {
-        float w[3];
-        vector3_vector_product_fv(vertices[i].normal_vector, vertices[i].tangent_vector, w);
-        vector3_vector_product_fv(w, vertices[i].normal_vector, vertices[i].tangent_vector);
-        vector3_normalize_fv(vertices[i].tangent_vector);
-    }
+    prepare_vertices(object, share_of(vertex_count, 0, threads));
+    for (std::thread &helper : helpers)
+        if (helper.joinable())
+            helper.join();
     // Opaque first: largest diffuse alpha first, by exchanges.
     t_object3d_surface *surfaces = object3d_surfaces(object);
     uint64_t count = object->surfaces.items_count;

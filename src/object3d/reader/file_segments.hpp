@@ -2,6 +2,7 @@
 // by readers of their own on threads of their own.
 #pragma once
 
+#include "internal/usable_processors.hpp"
 #include "object3d/reader/line_pieces.hpp"
 #include "object3d/reader/line_records.hpp"
 #include "object3d/reader/line_scanner.hpp"
@@ -9,9 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <sched.h>
 #include <sys/stat.h>
-#include <thread>
 
 namespace glint {
 
@@ -86,16 +85,6 @@ struct FileSegments {
     uint64_t count;
     size_t workers;
 };
-
-// The processors this thread may run on (a container's or taskset's share,
-// not the machine's count).
-inline unsigned usable_processors()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    return std::thread::hardware_concurrency();
-}
 
 // A regular file of more than kThreadedFrom bytes is cut into segments for
 // scanning threads; any other file is one run of segments read in turn on
