@@ -1,4 +1,5 @@
-// Processing and writing a large model: object3d_proc (normals and tangents),
+// Processing and writing a large model: object3d_proc (normals and tangents,
+// on the processors the benchmark may use and on one),
 // object3d_calculate_normals and object3d_write_obj_file on a wavy sheet of
 // 709 x 708 vertices, 1,001,112 triangles in one surface.
 #include "object3d.h"
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sched.h>
 #include <string>
 
 namespace {
@@ -79,7 +81,25 @@ void BM_object3d_proc(benchmark::State &state)
         benchmark::Counter(double(triangles(object)) * double(state.iterations()), benchmark::Counter::kIsRate);
     object3d_free(object);
 }
-BENCHMARK(BM_object3d_proc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_object3d_proc)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same on the first of the processors the benchmark may use: the
+// threads object3d_proc starts are sized by the processors it may run on.
+void BM_object3d_proc_on_one_processor(benchmark::State &state)
+{
+    cpu_set_t all, one;
+    sched_getaffinity(0, sizeof all, &all);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; cpu++)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    sched_setaffinity(0, sizeof one, &one);
+    BM_object3d_proc(state);
+    sched_setaffinity(0, sizeof all, &all);
+}
+BENCHMARK(BM_object3d_proc_on_one_processor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_object3d_calculate_normals(benchmark::State &state)
 {

@@ -274,7 +274,11 @@ GLINT_API void object3d_mini(t_object3d *object);
  * the normal, and orders the surfaces by their material's diffuse alpha,
  * largest first (an exchange sort, not stable). A surface whose material
  * index names no material (one emptied by object3d_delete_material, before
- * the next object3d_mini) is never exchanged. Keeps the GPU copies. */
+ * the next object3d_mini) is never exchanged. Keeps the GPU copies.
+ * An object of 65,536 vertices or more whose polygons keep to nearby
+ * vertices is prepared on up to 8 threads (no more than the processors the
+ * calling thread may run on), which have ended when the call returns; the
+ * result is the same, bit for bit, as on one. */
 GLINT_API void object3d_proc(t_object3d *object);
 
 /* ---- Welding and cache-order sorting ------------------------------------------
