@@ -123,7 +123,7 @@ ImageHeader read_webp(Bytes &bytes)
 }
 
 // ---- PNM: "P1" to "P6", then the width and the height as decimal numbers
-// among blanks and comments. The raster must be in the file whole, at a byte
+// among blanks and comments, each ended by any byte. The raster must be in the file whole, at a byte
 // a sample at least (a bitmap's binary raster: a bit a pixel): the decoder
 // finds a short one only after allocating the whole image.
 
@@ -175,7 +175,9 @@ ImageHeader read_other_header(Bytes &bytes)
         return read_gif(bytes);
     if (starts_with("RIFF", 4) && starts_with("WEBP", 4, 8))
         return read_webp(bytes);
-    if (starts_with("P", 1) && bytes.read(1, start, 2) && start[0] >= '1' && start[0] <= '6' && isspace(start[1]))
+    // "P1" to "P6" is all the decoder asks of a PNM file: "P4091701;9999"
+    // is 91701 x 9999 pixels to it.
+    if (starts_with("P", 1) && bytes.read(1, start, 1) && start[0] >= '1' && start[0] <= '6')
         return read_pnm(bytes);
     return {};
 }
