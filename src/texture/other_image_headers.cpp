@@ -127,13 +127,16 @@ ImageHeader read_webp(Bytes &bytes)
 // a sample at least (a bitmap's binary raster: a bit a pixel): the decoder
 // finds a short one only after allocating the whole image.
 
+// The decoder's blanks: ASCII's, whatever the host's locale calls blank.
+bool is_blank(unsigned char byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
+
 // The decimal number at `position` after blanks and "#" comments, or false.
 // As the decoder reads it, the one byte after its digits, whatever it is,
 // ends it and is taken with it: "8x4" are two numbers.
 bool read_pnm_number(Bytes &bytes, uint64_t &position, uint64_t &number)
 {
     unsigned char byte = 0;
-    for (bool comment = false; bytes.read(position, &byte, 1) && (comment || isspace(byte) || byte == '#'); ++position)
+    for (bool comment = false; bytes.read(position, &byte, 1) && (comment || is_blank(byte) || byte == '#'); ++position)
         comment = byte == '#' || (comment && byte != '\n' && byte != '\r');
     number = 0;
     const uint64_t start = position;
