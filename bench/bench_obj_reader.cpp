@@ -26,6 +26,7 @@
 
 #include "object3d.h"
 #include "paired_timing.h"
+#include "processors.h"
 #include "sheet_model.h"
 
 #include <benchmark/benchmark.h>
@@ -202,14 +203,8 @@ int processor_count() { return CPU_COUNT(&all_processors()); }
 
 void use_processors(int count)
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
-        if (CPU_ISSET(cpu, &all_processors())) {
-            CPU_SET(cpu, &set);
-            ++taken;
-        }
-    sched_setaffinity(0, sizeof set, &set);
+    const cpu_set_t some = glint_test::first_processors(all_processors(), count);
+    sched_setaffinity(0, sizeof some, &some);
 }
 
 void run_on_cores(benchmark::State &state, const std::string &model, int cores)

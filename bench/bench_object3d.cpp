@@ -3,6 +3,7 @@
 // object3d_calculate_normals and object3d_write_obj_file on a wavy sheet of
 // 709 x 708 vertices, 1,001,112 triangles in one surface.
 #include "object3d.h"
+#include "processors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,14 +88,9 @@ BENCHMARK(BM_object3d_proc)->Unit(benchmark::kMillisecond)->UseRealTime();
 // threads object3d_proc starts are sized by the processors it may run on.
 void BM_object3d_proc_on_one_processor(benchmark::State &state)
 {
-    cpu_set_t all, one;
+    cpu_set_t all;
     sched_getaffinity(0, sizeof all, &all);
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; cpu++)
-        if (CPU_ISSET(cpu, &all)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
+    const cpu_set_t one = glint_test::first_processors(all, 1);
     sched_setaffinity(0, sizeof one, &one);
     BM_object3d_proc(state);
     sched_setaffinity(0, sizeof all, &all);

@@ -7,6 +7,7 @@
 //
 //     compare_builds OLD/libglint.so NEW/libglint.so [TURNS]
 #include "paired_timing.h"
+#include "processors.h"
 #include "sheet_model.h"
 
 #include <cstdio>
@@ -41,17 +42,10 @@ Build open_build(const char *path)
     return build;
 }
 
-// The first `count` of the processors in `all`.
 void use_processors(const cpu_set_t &all, int count)
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
-        if (CPU_ISSET(cpu, &all)) {
-            CPU_SET(cpu, &set);
-            ++taken;
-        }
-    sched_setaffinity(0, sizeof set, &set);
+    const cpu_set_t some = glint_test::first_processors(all, count);
+    sched_setaffinity(0, sizeof some, &some);
 }
 
 } // namespace

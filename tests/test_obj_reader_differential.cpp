@@ -10,6 +10,7 @@
 #include "memory_utils.h"
 #include "object3d.h"
 #include "object3d/object3d.hpp"
+#include "processors.h"
 
 #include <gtest/gtest.h>
 
@@ -625,13 +626,7 @@ protected:
         cpu_set_t all;
         ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
         for (int count = 1; count <= 16 && count <= CPU_COUNT(&all) && !HasFailure(); ++count) {
-            cpu_set_t some;
-            CPU_ZERO(&some);
-            for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
-                if (CPU_ISSET(cpu, &all)) {
-                    CPU_SET(cpu, &some);
-                    ++taken;
-                }
+            const cpu_set_t some = glint_test::first_processors(all, count);
             ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
             t_object3d *ours = object3d_load_from_obj_file(path.c_str(), 0);
             ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);

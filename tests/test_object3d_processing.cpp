@@ -2,6 +2,7 @@
 // tangents and the opaque-first order of surfaces.
 #include "object3d.h"
 #include "object3d_test.h"
+#include "processors.h"
 
 #include <gtest/gtest.h>
 
@@ -176,13 +177,7 @@ TEST_F(Processing, ProcOnManyProcessorsGivesTheOneProcessorResultBitForBit)
         GTEST_SKIP() << "one processor only";
     add_wavy_sheet(object, 640, 480);
     t_object3d *copy = copy_mesh(object);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; cpu++)
-        if (CPU_ISSET(cpu, &all)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
+    const cpu_set_t one = first_processors(all, 1);
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
     object3d_proc(object);
     ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
