@@ -1,12 +1,17 @@
 // Vertex normals, the clean-up of empty surfaces and unused materials,
 // tangents and the opaque-first order of surfaces.
+#include "mathext.h"
 #include "object3d.h"
 #include "object3d_test.h"
 #include "processors.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <random>
 #include <sched.h>
 #include <string>
 #include <vector>
@@ -184,6 +189,134 @@ TEST_F(Processing, ProcOnManyProcessorsGivesTheOneProcessorResultBitForBit)
     object3d_proc(copy);
     EXPECT_TRUE(snapshot(copy) == snapshot(object));
     object3d_free(copy);
+}
+
+// object3d_proc's normals and tangents step by step with the exported vector
+// functions, one vertex and one polygon at a time: what the processing
+// computed before it took several vertices at once.
+void plain_proc(t_object3d *object)
+{
+    auto *vertices = static_cast<t_object3d_vertex *>(object->vertices.buffer);
+    const uint64_t vertex_count = object->vertices.items_count;
+    for (uint64_t i = 0; i < vertex_count; i++) {
+        vector3_normalize_fv(vertices[i].normal_vector);
+        vector3_set_f(vertices[i].tangent_vector, 0, 0, 0);
+    }
+    for (int32_t s = 0; s < int32_t(object->surfaces.items_count); s++) {
+        const t_mem_buffer &polygons = surface_at(object, s)->polygons;
+        for (uint64_t p = 0; p < polygons.items_count; p++) {
+            const uint32_t *corners = static_cast<const t_object3d_polygon *>(polygons.buffer)[p].vertex_indices;
+            const t_object3d_vertex &a = vertices[corners[0]], &b = vertices[corners[1]], &c = vertices[corners[2]];
+            float e1[3], e2[3], u[3];
+            vector3_sub_fv(b.coords, a.coords, e1);
+            vector3_sub_fv(c.coords, a.coords, e2);
+            const float d1 = b.texture_coords[1] - a.texture_coords[1];
+            const float d2 = c.texture_coords[1] - a.texture_coords[1];
+            for (int k = 0; k < 3; k++)
+                u[k] = d2 * e1[k] - d1 * e2[k];
+            // Unit length in double precision, without the vector tolerance.
+            const double x = u[0], y = u[1], z = u[2], length = std::sqrt(x * x + y * y + z * z);
+            for (int k = 0; k < 3; k++)
+                u[k] = length > 0 ? float(u[k] / length) : 0.0f;
+            for (int k = 0; k < 3; k++)
+                vector3_add_fv(vertices[corners[k]].tangent_vector, u, vertices[corners[k]].tangent_vector);
+        }
+    }
+    for (uint64_t i = 0; i < vertex_count; i++) {
+        float w[3];
+        vector3_vector_product_fv(vertices[i].normal_vector, vertices[i].tangent_vector, w);
+        vector3_vector_product_fv(w, vertices[i].normal_vector, vertices[i].tangent_vector);
+        vector3_normalize_fv(vertices[i].tangent_vector);
+    }
+}
+
+// Models of random triangles for the comparison with plain_proc.
+struct RandomModel {
+    const char *name;
+    int32_t vertices, polygons;
+    int32_t window;        // a polygon's corners lie within this many vertices (0: anywhere)
+    bool texture_coords;   // false: all (0, 0), as for a model without "vt"
+    int special_per_mille; // components that are 0, -0, tiny, at the tolerance, infinite or NaN
+};
+
+// A component of magnitude 1e-6 to 1e6, or now and then one of the values
+// where the normalisations decide (the tolerance, zeros of either sign,
+// subnormals, infinities, NaN).
+float random_component(std::mt19937 &rng, int special_per_mille)
+{
+    static const float kSpecial[] = {0.0f,   -0.0f,   1e-4f,    -1e-4f,    9.9999e-5f, 1.00001e-4f,
+                                     1e-40f, -1e-40f, INFINITY, -INFINITY, NAN,        1e30f};
+    if (int(rng() % 1000) < special_per_mille)
+        return kSpecial[rng() % std::size(kSpecial)];
+    std::uniform_real_distribution<float> unit(-1, 1), exponent(-6, 6);
+    return unit(rng) * std::pow(10.0f, exponent(rng));
+}
+
+void add_random_model(t_object3d *object, const RandomModel &model, std::mt19937 &rng)
+{
+    for (int32_t v = 0; v < model.vertices; v++) {
+        t_object3d_vertex *vertex = vertex_at(object, object3d_add_vertex(object));
+        for (int k = 0; k < 3; k++) {
+            vertex->coords[k] = random_component(rng, model.special_per_mille);
+            vertex->normal_vector[k] = random_component(rng, model.special_per_mille);
+            vertex->tangent_vector[k] = random_component(rng, model.special_per_mille); // replaced
+        }
+        for (int k = 0; k < 2 && model.texture_coords; k++)
+            vertex->texture_coords[k] = random_component(rng, model.special_per_mille);
+        if (v > 0 && rng() % 50 == 0) // the position of the one before: degenerate triangles
+            std::copy(std::begin(vertex[-1].coords), std::end(vertex[-1].coords), vertex->coords);
+    }
+    const int32_t surfaces[3] = {add_surface(object, 0), add_surface(object, 0), add_surface(object, 0)};
+    for (int32_t p = 0; p < model.polygons; p++) {
+        const int32_t base = int32_t(int64_t(p) * model.vertices / model.polygons);
+        int32_t corners[3];
+        for (int32_t &corner : corners)
+            corner = model.window == 0 ? int32_t(rng() % uint32_t(model.vertices))
+                                       : std::min(model.vertices - 1, base + int32_t(rng() % uint32_t(model.window)));
+        if (rng() % 20 == 0)
+            corners[2] = corners[rng() % 2]; // one vertex twice
+        add_triangle(object, surfaces[(p / 1000) % 3], corners[0], corners[1], corners[2]);
+    }
+}
+
+// How many floats of the two objects' vertices differ in their bits. Two
+// NaNs count as the same: which of two NaN operands an operation passes on
+// (and so the sign of the NaN) follows the operand order the compiler picks
+// for additions and multiplications, in the library as in this test.
+uint64_t differing_floats(const t_object3d *a, const t_object3d *b)
+{
+    const auto *x = static_cast<const float *>(a->vertices.buffer), *y = static_cast<const float *>(b->vertices.buffer);
+    uint64_t differing = 0;
+    for (uint64_t i = 0; i < a->vertices.items_count * sizeof(t_object3d_vertex) / sizeof(float); i++)
+        differing += std::memcmp(&x[i], &y[i], sizeof(float)) != 0 && !(std::isnan(x[i]) && std::isnan(y[i]));
+    return differing;
+}
+
+// The processing takes several vertices and polygon components at a time,
+// on several threads for a large object: every float of every vertex comes
+// out as the plain step-by-step computation gives it, at any scale and for
+// degenerate, zero, infinite and NaN input.
+TEST_F(Processing, ProcGivesThePlainComputationBitForBit)
+{
+    const RandomModel kModels[] = {
+        {"one triangle", 3, 1, 3, true, 0},
+        {"small, shared vertices", 7, 40, 0, true, 50},
+        {"no texture coordinates", 1000, 2000, 30, false, 20},
+        {"ordered, several threads", 200000, 400000, 24, true, 5},
+        {"faces anywhere", 100000, 200000, 0, true, 5},
+        {"special values", 5003, 10000, 16, true, 300},
+    };
+    std::mt19937 rng(1234);
+    for (const RandomModel &model : kModels) {
+        t_object3d *processed = object3d_create();
+        add_random_model(processed, model, rng);
+        t_object3d *plain = copy_mesh(processed);
+        object3d_proc(processed);
+        plain_proc(plain);
+        EXPECT_EQ(differing_floats(processed, plain), 0u) << model.name;
+        object3d_free(processed);
+        object3d_free(plain);
+    }
 }
 
 TEST_F(Processing, CalculatedNormalsSumTheUnitNormalsOfTheTrianglesPerVertex)

@@ -1,8 +1,83 @@
-// Internal: directions scaled to unit length at any scale, where the public
-// normalisation counts a vector shorter than its tolerance as zero.
+// Internal: the vector normalisations and the cross product, written once for
+// plain numbers (the exported vector functions) and for lanes of four floats
+// or two doubles (the object processing, several vertices or the
+// components of a triangle's vector at a time), so that both give the same bits.
 #pragma once
 
+#include <cmath>
+#include <emmintrin.h>
+
 namespace glint {
+
+// Below this, a length counts as zero and a normalised component is flushed.
+constexpr float f_tolerance = 1e-4f;
+
+// Four floats side by side (the same field of four vertices, or a vector and
+// one more number), and two doubles.
+typedef float float4 __attribute__((vector_size(16)));
+typedef double double2 __attribute__((vector_size(16)));
+
+// The float square root of a float is its double square root rounded to
+// float (the double has more than twice the float's digits, so the second
+// rounding never changes the result): GCC emits sqrtss for the plain form too.
+inline float square_root(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
+inline float4 square_root(float4 x) { return _mm_sqrt_ps(x); }
+inline double square_root(double x) { return std::sqrt(x); }
+
+inline float magnitude(float x) { return std::fabs(x); }
+inline float4 magnitude(float4 x) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), x); }
+
+template <typename Real> Real vector_length(Real x, Real y, Real z) { return square_root((x * x + y * y) + z * z); }
+
+// `v` divided by its length when that is at least f_tolerance (shorter ones
+// are left as they are), then each component below f_tolerance in magnitude
+// set to 0: what vector3_normalize_fv does.
+template <typename Real> void normalize_with_tolerance(Real v[3])
+{
+    Real length = vector_length(v[0], v[1], v[2]);
+    length = length < f_tolerance ? 1.0f : length;
+    for (int i = 0; i < 3; ++i)
+        v[i] /= length;
+    for (int i = 0; i < 3; ++i)
+        v[i] = magnitude(v[i]) < f_tolerance ? 0.0f : v[i];
+}
+
+// `component` of a vector of length `length`, scaled to unit length: a zero
+// (or NaN) length gives 0.
+template <typename Real, typename Length> Real unit_component(Real component, Length length)
+{
+    return length > 0 ? component / length : Real{};
+}
+
+// `v` scaled to unit length, with no tolerance; a zero (or NaN) length gives
+// (0, 0, 0).
+template <typename Real> void scale_to_unit_length_in_place(Real v[3])
+{
+    const Real length = vector_length(v[0], v[1], v[2]);
+    for (int i = 0; i < 3; ++i)
+        v[i] = unit_component(v[i], length);
+}
+
+// The float vector in lanes 0 to 2 of `v` scaled to unit length in double
+// precision, as scale_to_unit_length does, so that a direction keeps its
+// length 1 whatever the magnitude of its components; lane 3 is left to any
+// value.
+inline float4 unit_direction_in_double(float4 v)
+{
+    const double2 xy = _mm_cvtps_pd(v), zw = _mm_cvtps_pd(_mm_movehl_ps(v, v));
+    const double length = vector_length(xy[0], xy[1], zw[0]);
+    return _mm_movelh_ps(_mm_cvtpd_ps(unit_component(xy, length)), _mm_cvtpd_ps(unit_component(zw, length)));
+}
+
+// The right-handed cross product a x b into `out`, component by component
+// in this order (so an `out` that overlaps `a` or `b` gets what
+// vector3_vector_product_fv has always given).
+template <typename Real> void cross_product(const Real a[3], const Real b[3], Real out[3])
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
 
 // `v` scaled to unit length into `out`, in double precision, so that a
 // direction keeps its length 1 whatever the magnitude of its components; the

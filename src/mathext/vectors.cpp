@@ -6,7 +6,6 @@
 #include "mathext.h"
 #include "mathext/unit_length.hpp"
 
-#include <cmath>
 #include <cstdio>
 
 static_assert(sizeof(vector3) == 3 * sizeof(float), "vector3 must be laid out like float[3]");
@@ -14,13 +13,8 @@ static_assert(sizeof(vector2) == 2 * sizeof(float), "vector2 must be laid out li
 
 namespace {
 
-// Below this, a length counts as zero and a normalised component is flushed.
-constexpr float f_tolerance = 1e-4f;
-
 float *as_floats(vector3 *v) { return &v->x; }
 const float *as_floats(const vector3 *v) { return &v->x; }
-
-float flushed_to_zero(float component) { return std::fabs(component) < f_tolerance ? 0.0f : component; }
 
 } // namespace
 
@@ -35,28 +29,16 @@ void vector3_set_f(float *v, float x, float y, float z)
 
 void vector3_set_fv(float *v, const float *v_source) { vector3_set_f(v, v_source[0], v_source[1], v_source[2]); }
 
-float vector3_magnitude_fv(const float *v)
-{
-    float sum_of_squares = (v[0] * v[0] + v[1] * v[1]) + v[2] * v[2];
-    return static_cast<float>(std::sqrt(static_cast<double>(sum_of_squares)));
-}
+float vector3_magnitude_fv(const float *v) { return glint::vector_length(v[0], v[1], v[2]); }
 
-void vector3_normalize_fv(float *v)
-{
-    float length = vector3_magnitude_fv(v);
-    if (length < f_tolerance)
-        length = 1.0f;
-    for (int i = 0; i < 3; ++i)
-        v[i] /= length;
-    for (int i = 0; i < 3; ++i)
-        v[i] = flushed_to_zero(v[i]);
-}
+void vector3_normalize_fv(float *v) { glint::normalize_with_tolerance(v); }
 
 void glint::scale_to_unit_length(const double v[3], float out[3])
 {
-    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    double unit[3] = {v[0], v[1], v[2]};
+    scale_to_unit_length_in_place(unit);
     for (int i = 0; i < 3; ++i)
-        out[i] = length > 0 ? static_cast<float>(v[i] / length) : 0.0f;
+        out[i] = static_cast<float>(unit[i]);
 }
 
 void glint::scale_to_unit_length(float v[3])
@@ -105,9 +87,7 @@ void vector3_mul_vector3_fv(float *output, const float *v1, const float *v2)
 
 void vector3_vector_product_fv(const float *v1_in, const float *v2_in, float *v_out)
 {
-    v_out[0] = v1_in[1] * v2_in[2] - v1_in[2] * v2_in[1];
-    v_out[1] = v1_in[2] * v2_in[0] - v1_in[0] * v2_in[2];
-    v_out[2] = v1_in[0] * v2_in[1] - v1_in[1] * v2_in[0];
+    glint::cross_product(v1_in, v2_in, v_out);
 }
 
 float vector3_scalar_product_fv(const float *v1, const float *v2)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -57,22 +58,75 @@ void add_to_corners(const t_object3d_polygon &polygon, t_object3d_vertex *vertic
     }
 }
 
-// The tangent direction of one triangle: along the positions, the direction
-// in which the v texture coordinate grows, scaled to unit length at any
-// scale (a model of millimetres has tangents as one of metres does).
-void triangle_tangent(const t_object3d_polygon &polygon, const t_object3d_vertex *vertices, float u[3])
+using glint::float4;
+
+// Up to four vertices side by side, one per lane; the lanes past `count`
+// repeat the last vertex, so that their arithmetic is harmless, and are not
+// stored.
+struct VertexLanes {
+    t_object3d_vertex *vertex[4];
+    int count;
+
+    // Field `member` of the four vertices, component k in lanes[k].
+    template <float (t_object3d_vertex::*member)[3]> void load(float4 lanes[3]) const
+    {
+        for (int k = 0; k < 3; k++)
+            lanes[k] = float4{(vertex[0]->*member)[k], (vertex[1]->*member)[k], (vertex[2]->*member)[k],
+                              (vertex[3]->*member)[k]};
+    }
+    template <float (t_object3d_vertex::*member)[3]> void store(const float4 lanes[3]) const
+    {
+        for (int l = 0; l < count; l++)
+            for (int k = 0; k < 3; k++)
+                (vertex[l]->*member)[k] = lanes[k][l];
+    }
+};
+
+// The last step for `count` (1 to 4) vertices from `first` on: the normal made
+// unit length (vector3_normalize_fv's steps) and the summed tangent made
+// perpendicular to it by Gram-Schmidt through two cross products (for a
+// unit normal n, (n x t) x n = t - (n.t) n), then unit length too. Nothing
+// reads the normals while the tangents are summed, so they are normalised
+// here, in the same pass over the vertices.
+void finish_vertices(t_object3d_vertex *first, int count)
 {
-    const t_object3d_vertex &a = vertices[polygon.vertex_indices[0]];
-    const t_object3d_vertex &b = vertices[polygon.vertex_indices[1]];
-    const t_object3d_vertex &c = vertices[polygon.vertex_indices[2]];
-    float e1[3], e2[3];
-    vector3_sub_fv(b.coords, a.coords, e1);
-    vector3_sub_fv(c.coords, a.coords, e2);
-    float d1 = b.texture_coords[1] - a.texture_coords[1];
-    float d2 = c.texture_coords[1] - a.texture_coords[1];
-    for (int k = 0; k < 3; k++)
-        u[k] = d2 * e1[k] - d1 * e2[k];
-    glint::scale_to_unit_length(u);
+    VertexLanes lanes{{}, count};
+    for (int l = 0; l < 4; l++)
+        lanes.vertex[l] = first + std::min(l, count - 1);
+    float4 n[3], t[3], w[3];
+    lanes.load<&t_object3d_vertex::normal_vector>(n);
+    lanes.load<&t_object3d_vertex::tangent_vector>(t);
+    glint::normalize_with_tolerance(n);
+    glint::cross_product(n, t, w);
+    glint::cross_product(w, n, t);
+    glint::normalize_with_tolerance(t);
+    lanes.store<&t_object3d_vertex::normal_vector>(n);
+    lanes.store<&t_object3d_vertex::tangent_vector>(t);
+}
+
+// The vertex's texture coordinate v and position x, y, z, in lanes 0 to 3 (the
+// last 16 bytes of the vertex).
+float4 v_and_position(const t_object3d_vertex &vertex)
+{
+    static_assert(offsetof(t_object3d_vertex, coords) == offsetof(t_object3d_vertex, texture_coords) + 8);
+    static_assert(sizeof(t_object3d_vertex) == offsetof(t_object3d_vertex, coords) + 12);
+    return _mm_loadu_ps(&vertex.texture_coords[1]);
+}
+
+// The tangent direction of one triangle, in lanes 0 to 2: along the
+// positions, the direction in which the v texture coordinate grows (the
+// first texture coordinate takes no part), scaled to unit length in double
+// precision at any scale (a model of millimetres has tangents as one of
+// metres does).
+float4 triangle_tangent(const t_object3d_polygon &polygon, const t_object3d_vertex *vertices)
+{
+    const float4 a = v_and_position(vertices[polygon.vertex_indices[0]]);
+    // Lane 0: d1 = v1 - v0 (d2 = v2 - v0), lanes 1 to 3: e1 = p1 - p0 (e2 = p2 - p0).
+    const float4 d1_e1 = v_and_position(vertices[polygon.vertex_indices[1]]) - a;
+    const float4 d2_e2 = v_and_position(vertices[polygon.vertex_indices[2]]) - a;
+    // u = d2 e1 - d1 e2 in lanes 1 to 3, moved to lanes 0 to 2.
+    const float4 u = d2_e2[0] * d1_e1 - d1_e1[0] * d2_e2;
+    return glint::unit_direction_in_double(_mm_shuffle_ps(u, u, _MM_SHUFFLE(0, 3, 2, 1)));
 }
 
 // The vertices [begin, end) of the object.
@@ -81,39 +135,38 @@ struct VertexRange {
     bool holds(uint32_t vertex) const { return vertex >= begin && vertex < end; }
 };
 
-// What object3d_proc does to the vertices of `range`: their normals made unit
-// length, their tangents summed over the polygons they are corners of (the
-// polygons that have none of their corners in the range are passed over),
-// then made perpendicular to the normals and unit length. Writes the normals
-// and tangents of these vertices only and reads only the positions and
-// texture coordinates of others, which nothing writes meanwhile, so ranges
-// apart can be prepared at the same time.
+// Adds the polygon's tangent direction to those of its corners that lie in
+// `range`.
+void add_tangent(const t_object3d_polygon &polygon, t_object3d_vertex *vertices, VertexRange range)
+{
+    const float4 u = triangle_tangent(polygon, vertices);
+    for (uint32_t corner : polygon.vertex_indices)
+        if (range.holds(corner))
+            for (int k = 0; k < 3; k++)
+                vertices[corner].tangent_vector[k] += u[k];
+}
+
+// What object3d_proc does to the vertices of `range`: their tangents summed
+// over the polygons they are corners of (the polygons that have none of
+// their corners in the range are passed over), then their normals made unit
+// length and their tangents perpendicular to them and unit length. Writes
+// the normals and tangents of these vertices only and reads only the
+// positions and texture coordinates of others, which nothing writes
+// meanwhile, so ranges apart can be prepared at the same time.
 void prepare_vertices(t_object3d *object, VertexRange range)
 {
     t_object3d_vertex *vertices = object3d_vertices(object);
-    for (uint64_t i = range.begin; i < range.end; i++) {
-        vector3_normalize_fv(vertices[i].normal_vector);
+    for (uint64_t i = range.begin; i < range.end; i++)
         vector3_set_f(vertices[i].tangent_vector, 0, 0, 0);
-    }
     const auto touches_range = [range](const t_object3d_polygon &polygon) {
         const uint32_t *corners = polygon.vertex_indices;
         return range.holds(corners[0]) || range.holds(corners[1]) || range.holds(corners[2]);
     };
     for_each_polygon(object, touches_range, [range](const t_object3d_polygon &polygon, t_object3d_vertex *v) {
-        float u[3];
-        triangle_tangent(polygon, v, u);
-        for (uint32_t corner : polygon.vertex_indices)
-            if (range.holds(corner))
-                vector3_add_fv(v[corner].tangent_vector, u, v[corner].tangent_vector);
+        add_tangent(polygon, v, range);
     });
-    // Gram-Schmidt through two cross products: for a unit normal n,
-    // (n x t) x n = t - (n.t) n, the tangent without its normal part.
-    for (uint64_t i = range.begin; i < range.end; i++) {
-        float w[3];
-        vector3_vector_product_fv(vertices[i].normal_vector, vertices[i].tangent_vector, w);
-        vector3_vector_product_fv(w, vertices[i].normal_vector, vertices[i].tangent_vector);
-        vector3_normalize_fv(vertices[i].tangent_vector);
-    }
+    for (uint64_t i = range.begin; i < range.end; i += 4)
+        finish_vertices(&vertices[i], int(std::min<uint64_t>(4, range.end - i)));
 }
 
 // Share `t` of `threads` equal shares of the vertices.
