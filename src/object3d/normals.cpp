@@ -6,8 +6,10 @@
 #include "object3d/object3d.hpp"
 
 #include <algorithm>
+#include <barrier>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -26,26 +28,48 @@ namespace {
     }
 }
 
-// Calls `visit(polygon, vertices)` for every polygon of every surface that
-// `wanted(polygon)` takes, in list order. The vertices of the polygon kAhead
-// places on are fetched meanwhile, when it is wanted: where the faces do not
-// follow the order of their vertices (a file whose faces were shuffled), each
-// polygon's vertices lie all over the list.
-template <typename Wanted, typename Visit> void for_each_polygon(t_object3d *object, Wanted wanted, Visit visit)
+// A run of up to kBlock polygons of one surface: [first, end) of the
+// surface's `count` polygons.
+constexpr uint64_t kBlock = 256;
+struct PolygonBlock {
+    const t_object3d_polygon *polygons;
+    uint64_t first, end, count;
+};
+
+// Calls `visit(index, block)` for every block of every surface in list
+// order, `index` counting them from 0.
+template <typename Visit> void for_each_block(const t_object3d *object, Visit visit)
+{
+    const t_object3d_surface *surfaces = object3d_surfaces(object);
+    uint64_t index = 0;
+    for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
+        const uint64_t count = surfaces[s].polygons.items_count;
+        for (uint64_t first = 0; first < count; first += kBlock)
+            visit(index++,
+                  PolygonBlock{object3d_polygons(&surfaces[s]), first, std::min(first + kBlock, count), count});
+    }
+}
+
+// Calls `visit(polygon, vertices)` for every polygon that `wanted(polygon)`
+// takes in every block that `wanted_block(index)` takes, in list order. The
+// vertices of the polygon kAhead places on are fetched meanwhile, when it is
+// wanted: where the faces do not follow the order of their vertices (a file
+// whose faces were shuffled), each polygon's vertices lie all over the list.
+template <typename WantedBlock, typename Wanted, typename Visit>
+void for_each_polygon(t_object3d *object, WantedBlock wanted_block, Wanted wanted, Visit visit)
 {
     constexpr uint64_t kAhead = 8;
     t_object3d_vertex *vertices = object3d_vertices(object);
-    const t_object3d_surface *surfaces = object3d_surfaces(object);
-    for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
-        const t_object3d_polygon *polygons = object3d_polygons(&surfaces[s]);
-        const uint64_t count = surfaces[s].polygons.items_count;
-        for (uint64_t p = 0; p < count; p++) {
-            if (p + kAhead < count && wanted(polygons[p + kAhead]))
-                prefetch_corners(polygons[p + kAhead], vertices);
-            if (wanted(polygons[p]))
-                visit(polygons[p], vertices);
+    for_each_block(object, [&](uint64_t index, const PolygonBlock &block) {
+        if (!wanted_block(index))
+            return;
+        for (uint64_t p = block.first; p < block.end; p++) {
+            if (p + kAhead < block.count && wanted(block.polygons[p + kAhead]))
+                prefetch_corners(block.polygons[p + kAhead], vertices);
+            if (wanted(block.polygons[p]))
+                visit(block.polygons[p], vertices);
         }
-    }
+    });
 }
 
 // Adds `value` to the 3-float field `member` of the polygon's three vertices.
@@ -146,25 +170,34 @@ void add_tangent(const t_object3d_polygon &polygon, t_object3d_vertex *vertices,
                 vertices[corner].tangent_vector[k] += u[k];
 }
 
+// The lowest and the highest vertex that the polygons of a block name.
+struct CornerSpan {
+    uint32_t lowest, highest;
+};
+
 // What object3d_proc does to the vertices of `range`: their tangents summed
 // over the polygons they are corners of (the polygons that have none of
-// their corners in the range are passed over), then their normals made unit
-// length and their tangents perpendicular to them and unit length. Writes
-// the normals and tangents of these vertices only and reads only the
+// their corners in the range are passed over, and so are the blocks whose
+// `spans` miss the range, where there are spans), then their normals made
+// unit length and their tangents perpendicular to them and unit length.
+// Writes the normals and tangents of these vertices only and reads only the
 // positions and texture coordinates of others, which nothing writes
 // meanwhile, so ranges apart can be prepared at the same time.
-void prepare_vertices(t_object3d *object, VertexRange range)
+void prepare_vertices(t_object3d *object, VertexRange range, const CornerSpan *spans)
 {
     t_object3d_vertex *vertices = object3d_vertices(object);
     for (uint64_t i = range.begin; i < range.end; i++)
         vector3_set_f(vertices[i].tangent_vector, 0, 0, 0);
+    const auto block_touches_range = [range, spans](uint64_t index) {
+        return !spans || (spans[index].lowest < range.end && spans[index].highest >= range.begin);
+    };
     const auto touches_range = [range](const t_object3d_polygon &polygon) {
         const uint32_t *corners = polygon.vertex_indices;
         return range.holds(corners[0]) || range.holds(corners[1]) || range.holds(corners[2]);
     };
-    for_each_polygon(object, touches_range, [range](const t_object3d_polygon &polygon, t_object3d_vertex *v) {
-        add_tangent(polygon, v, range);
-    });
+    for_each_polygon(
+        object, block_touches_range, touches_range,
+        [range](const t_object3d_polygon &polygon, t_object3d_vertex *v) { add_tangent(polygon, v, range); });
     for (uint64_t i = range.begin; i < range.end; i += 4)
         finish_vertices(&vertices[i], int(std::min<uint64_t>(4, range.end - i)));
 }
@@ -206,7 +239,8 @@ bool polygons_keep_together(const t_object3d *object, unsigned threads)
 // How many threads prepare the vertices: one per kVerticesPerThread vertices
 // (at least one), within the processors this thread may use and
 // kMostTangentThreads, and one alone where the polygons do not keep together.
-// Each thread reads every polygon, so more threads gain little.
+// Each thread reads the spans of all blocks of polygons, so more threads gain
+// little.
 constexpr unsigned kMostTangentThreads = 8;
 unsigned tangent_threads(const t_object3d *object)
 {
@@ -215,6 +249,60 @@ unsigned tangent_threads(const t_object3d *object)
     const unsigned threads = static_cast<unsigned>(
         std::max<uint64_t>(1, std::min<uint64_t>({wanted, glint::usable_processors(), kMostTangentThreads})));
     return threads > 1 && polygons_keep_together(object, threads) ? threads : 1;
+}
+
+// Runs `first(t)` and, once every `first` has returned, `then(t)`, for t
+// from 0 to `threads` - 1 (at most kMostTangentThreads): t = 0 on this
+// thread, the others on threads of their own, or on this one where no thread
+// is to be had. Returns when all have ended.
+template <typename First, typename Then> void run_on_threads(unsigned threads, First first, Then then)
+{
+    std::barrier<> firsts_done(threads);
+    std::thread helpers[kMostTangentThreads];
+    for (unsigned t = 1; t < threads; t++) {
+        try {
+            helpers[t] = std::thread([&, t] {
+                first(t);
+                firsts_done.arrive_and_wait();
+                then(t);
+            });
+        } catch (...) {
+            first(t);
+            firsts_done.arrive_and_drop(); // its `then` follows on this thread
+        }
+    }
+    first(0);
+    firsts_done.arrive_and_wait();
+    then(0);
+    for (unsigned t = 1; t < threads; t++)
+        if (!helpers[t].joinable())
+            then(t);
+    for (std::thread &helper : helpers)
+        if (helper.joinable())
+            helper.join();
+}
+
+// The number of blocks of polygons.
+uint64_t block_count(const t_object3d *object)
+{
+    uint64_t blocks = 0;
+    for_each_block(object, [&blocks](uint64_t, const PolygonBlock &) { blocks++; });
+    return blocks;
+}
+
+// Sets the corner span of every block of polygons whose index lies in
+// [first, last).
+void find_corner_spans(const t_object3d *object, uint64_t first, uint64_t last, CornerSpan *spans)
+{
+    for_each_block(object, [=](uint64_t index, const PolygonBlock &block) {
+        if (index < first || index >= last)
+            return;
+        CornerSpan span{UINT32_MAX, 0};
+        for (uint64_t p = block.first; p < block.end; p++)
+            for (uint32_t corner : block.polygons[p].vertex_indices)
+                span = {std::min(span.lowest, corner), std::max(span.highest, corner)};
+        spans[index] = span;
+    });
 }
 
 // The diffuse alpha of the surface's material; NaN (never exchanged) for a
@@ -254,8 +342,9 @@ void object3d_calculate_normals(t_object3d *object)
     t_object3d_vertex *vertices = object3d_vertices(object);
     for (uint64_t i = 0; i < object->vertices.items_count; i++)
         vector3_set_f(vertices[i].normal_vector, 0, 0, 0);
+    const auto every_block = [](uint64_t) { return true; };
     const auto every_polygon = [](const t_object3d_polygon &) { return true; };
-    for_each_polygon(object, every_polygon, [](const t_object3d_polygon &polygon, t_object3d_vertex *v) {
+    for_each_polygon(object, every_block, every_polygon, [](const t_object3d_polygon &polygon, t_object3d_vertex *v) {
         float normal[3];
         get_normal_fv(v[polygon.vertex_indices[0]].coords, v[polygon.vertex_indices[1]].coords,
                       v[polygon.vertex_indices[2]].coords, normal);
@@ -285,19 +374,20 @@ void object3d_proc(t_object3d *object)
     // whichever thread adds them, so the result is the one-thread result bit
     // for bit.
     const unsigned threads = tangent_threads(object);
-    std::thread helpers[kMostTangentThreads];
-    for (unsigned t = 1; t < threads; t++) {
-        const VertexRange range = share_of(vertex_count, t, threads);
-        try {
-            helpers[t] = std::thread([object, range] { prepare_vertices(object, range); });
-        } catch (...) {
-            prepare_vertices(object, range); // no thread to be had: this one does the share
-        }
+    if (threads == 1) {
+        prepare_vertices(object, {0, vertex_count}, nullptr);
+    } else {
+        // Each thread finds the spans of a share of the blocks of polygons,
+        // then passes over the blocks that name none of its vertices.
+        const uint64_t blocks = block_count(object);
+        std::vector<CornerSpan> spans(blocks);
+        run_on_threads(
+            threads,
+            [&](unsigned t) {
+                find_corner_spans(object, blocks * t / threads, blocks * (t + 1) / threads, spans.data());
+            },
+            [&](unsigned t) { prepare_vertices(object, share_of(vertex_count, t, threads), spans.data()); });
     }
-    prepare_vertices(object, share_of(vertex_count, 0, threads));
-    for (std::thread &helper : helpers)
-        if (helper.joinable())
-            helper.join();
     // Opaque first: largest diffuse alpha first, by exchanges.
     t_object3d_surface *surfaces = object3d_surfaces(object);
     uint64_t count = object->surfaces.items_count;
