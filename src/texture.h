@@ -153,9 +153,11 @@ GLINT_API void free_texturemap(t_texturemap *texturemap);
  * square, or larger than GL_MAX_CUBE_MAP_TEXTURE_SIZE, which OpenGL would
  * refuse, or of another size than the first face, which would leave the
  * cube map incomplete, fails with the first line below (SDL's error says
- * which); sizes are read from the headers first as load_texture does;
- * 3 bytes per pixel give
- * GL_RGB storage, 4 give GL_RGBA. The rows are read the surface's pitch
+ * which); sizes are read from the headers first as load_texture does.
+ * The first face's pixels set the storage of all six (a cube map of mixed
+ * storage would be incomplete): 3 bytes per pixel give GL_RGB, 4 give
+ * GL_RGBA; a later face of the other kind keeps its colour (its alpha
+ * dropped, or opaque). The rows are read the surface's pitch
  * apart, whatever padding they have. The unpack alignment is left at 4. The
  * engine global `image2d` holds the face being decoded and is null again on
  * return. Returns the cube-map texture name, left bound to

@@ -104,6 +104,32 @@ TEST_F(Cubemap, FacesOfFourBytesBecomeRgbaFaces)
     glDeleteTextures(1, &cube_map);
 }
 
+// A cube map is complete only when its faces share one format: a face of
+// other channels than the first is stored as the first is, its colour kept.
+TEST_F(Cubemap, FacesOfOtherChannelsThanTheFirstAreStoredAsTheFirst)
+{
+    for (const int first_bytes : {3, 4}) {
+        SCOPED_TRACE(testing::Message() << first_bytes << "-byte first face");
+        auto images = faces(4, first_bytes);
+        const int other_bytes = 7 - first_bytes;
+        const Image other = Image::pattern(4, 4, other_bytes);
+        auto paths = save_faces(images);
+        paths[4] = save_png(other, dir.file("other.png"));
+        // What face 4 holds: its colour, with the alpha of an RGBA first face
+        // opaque.
+        Image held = Image::pattern(4, 4, first_bytes);
+        for (size_t p = 0; p < 16; ++p)
+            for (int c = 0; c < first_bytes; ++c)
+                held.pixels[p * size_t(first_bytes) + size_t(c)] =
+                    c < 3 ? other.pixels[p * size_t(other_bytes) + size_t(c)] : 255;
+        images[4] = held;
+        const uint32_t cube_map = loadCubemap(c_strings(paths).data());
+        ASSERT_NE(cube_map, 0u);
+        expect_faces(images, first_bytes == 3 ? GL_RGB : GL_RGBA);
+        glDeleteTextures(1, &cube_map);
+    }
+}
+
 // TGA faces are SDL2_image's too: the engine's reader would refuse this
 // run-length-encoded one (image type 10: one packet of 4 equal pixels).
 TEST_F(Cubemap, TgaFacesAreDecodedBySdlImage)

@@ -8,28 +8,37 @@
 
 namespace {
 
+// What the first face fixed for the others: its side (0 before it) and the
+// format every face is stored in.
+struct FirstFace {
+    int side = 0;
+    GLenum internal_format = 0;
+};
+
 // OpenGL takes square faces only, up to its cube-map limit, and all of one
-// size (`side`, 0 before the first face); any other would leave the face
-// without an image or the cube map incomplete, sampled as black. SDL's error
-// says why.
-bool fits_cube_face(const SDL_Surface &face, int side)
+// size; any other would leave the face without an image or the cube map
+// incomplete, sampled as black. SDL's error says why.
+bool fits_cube_face(const SDL_Surface &face, const FirstFace &first)
 {
     if (face.w != face.h) {
         SDL_SetError("Image dimensions [%d x %d] are not square", face.w, face.h);
         return false;
     }
-    if (side != 0 && face.w != side) {
-        SDL_SetError("Image dimensions [%d x %d] differ from the first face's [%d x %d]", face.w, face.h, side, side);
+    if (first.side != 0 && face.w != first.side) {
+        SDL_SetError("Image dimensions [%d x %d] differ from the first face's [%d x %d]", face.w, face.h, first.side,
+                     first.side);
         return false;
     }
     return glint::fits_texture_limit(face.w, face.h, GL_MAX_CUBE_MAP_TEXTURE_SIZE);
 }
 
-// Uploads the decoded face (or null) as face `index`, or says why not;
-// `side` becomes the first face's.
-bool upload_cube_face(int index, const char *path, const SDL_Surface *face, int &side)
+// Uploads the decoded face (or null) as face `index`, or says why not. Every
+// face is stored in the first face's format (a cube map of RGB and RGBA
+// faces would be incomplete): alpha is dropped from a later RGBA face, or an
+// RGB face made opaque.
+bool upload_cube_face(int index, const char *path, const SDL_Surface *face, FirstFace &first)
 {
-    if (!face || !fits_cube_face(*face, side)) {
+    if (!face || !fits_cube_face(*face, first)) {
         glint::log_format(GLINT_LOG_STDOUT, "Błąd podczas ładowania pliku tekstury %s: %s\n", path ? path : "(null)",
                           SDL_GetError());
         return false;
@@ -39,18 +48,20 @@ bool upload_cube_face(int index, const char *path, const SDL_Surface *face, int 
         glint::log_format(GLINT_LOG_STDERR, "Unknown file format [%s]\n", path);
         return false;
     }
-    glint::upload_surface(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(index), *face, format);
-    side = face->w;
+    if (first.side == 0)
+        first = {face->w, format};
+    glint::upload_surface(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(index), *face, format,
+                          first.internal_format);
     return true;
 }
 
 // Decodes face `index` into image2d and uploads it; image2d is null again
 // afterwards, whatever the outcome.
-bool load_cube_face(int index, const char *path, int &side)
+bool load_cube_face(int index, const char *path, FirstFace &first)
 {
     image2d = glint::decode_image(path, glint::read_image_header(path), GL_MAX_CUBE_MAP_TEXTURE_SIZE);
     glint::ScopedSurface face(image2d);
-    const bool uploaded = upload_cube_face(index, path, face.get(), side);
+    const bool uploaded = upload_cube_face(index, path, face.get(), first);
     image2d = nullptr;
     return uploaded;
 }
@@ -64,9 +75,9 @@ uint32_t loadCubemap(const char *const *cube_faces)
     GLuint cube_map = 0;
     glGenTextures(1, &cube_map);
     glBindTexture(GL_TEXTURE_CUBE_MAP, cube_map);
-    int side = 0;
+    FirstFace first;
     for (int face = 0; face < 6; ++face)
-        if (!load_cube_face(face, cube_faces[face], side)) {
+        if (!load_cube_face(face, cube_faces[face], first)) {
             glDeleteTextures(1, &cube_map);
             return 0;
         }

@@ -130,7 +130,7 @@ int32_t load_sdl_image_texture(t_texture *texture, const char *filename, const T
     create_bound_texture(texture, parameters);
     if (flip_vertical)
         invert_surface_vertical(surface.get()); // a surface that cannot be flipped goes up as it is
-    glint::upload_surface(GL_TEXTURE_2D, *surface, format);
+    glint::upload_surface(GL_TEXTURE_2D, *surface, format, format);
     generate_mipmaps_if_asked(parameters);
     return 1;
 }

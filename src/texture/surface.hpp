@@ -61,12 +61,13 @@ inline bool fits_texture_limit(long long width, long long height, GLenum limit)
     return false;
 }
 
-// Uploads the surface as level 0 of `target`, its rows read `pitch` bytes
+// Uploads the surface as level 0 of `target`, stored as `internal_format`
+// (GL_RGB or GL_RGBA: usually the pixels' own `format`), its rows read `pitch` bytes
 // apart, whatever padding the decoder or converter gave them: the pitch goes
 // to OpenGL as a row length in pixels, or, when it is not a whole number of
 // pixels, the rows go up one by one. The host's unpack settings are put back
 // afterwards, but the alignment, which is left at 4.
-inline void upload_surface(GLenum target, const SDL_Surface &surface, GLenum format)
+inline void upload_surface(GLenum target, const SDL_Surface &surface, GLenum format, GLenum internal_format)
 {
     const int bytes_per_pixel = surface.format->BytesPerPixel;
     const auto *pixels = static_cast<const unsigned char *>(surface.pixels);
@@ -74,11 +75,11 @@ inline void upload_surface(GLenum target, const SDL_Surface &surface, GLenum for
     {
         ScopedUnpackState unpack(1, whole_pixel_pitch ? surface.pitch / bytes_per_pixel : 0);
         if (whole_pixel_pitch) {
-            glTexImage2D(target, 0, static_cast<GLint>(format), surface.w, surface.h, 0, format, GL_UNSIGNED_BYTE,
-                         pixels);
+            glTexImage2D(target, 0, static_cast<GLint>(internal_format), surface.w, surface.h, 0, format,
+                         GL_UNSIGNED_BYTE, pixels);
         } else {
-            glTexImage2D(target, 0, static_cast<GLint>(format), surface.w, surface.h, 0, format, GL_UNSIGNED_BYTE,
-                         nullptr);
+            glTexImage2D(target, 0, static_cast<GLint>(internal_format), surface.w, surface.h, 0, format,
+                         GL_UNSIGNED_BYTE, nullptr);
             for (int row = 0; row < surface.h; ++row)
                 glTexSubImage2D(target, 0, 0, row, surface.w, 1, format, GL_UNSIGNED_BYTE,
                                 pixels + static_cast<size_t>(row) * static_cast<size_t>(surface.pitch));

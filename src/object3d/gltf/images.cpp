@@ -56,7 +56,7 @@ bool load_image_texture(t_texture &texture, const ImageSource &source, const Sam
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag_filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, is_wrap(sampler.wrap_s) ? sampler.wrap_s : GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, is_wrap(sampler.wrap_t) ? sampler.wrap_t : GL_REPEAT);
-    upload_surface(GL_TEXTURE_2D, *surface, gl_format_of(*surface));
+    upload_surface(GL_TEXTURE_2D, *surface, gl_format_of(*surface), gl_format_of(*surface));
     if (min_filter != GL_NEAREST && min_filter != GL_LINEAR)
         glGenerateMipmap(GL_TEXTURE_2D);
     texture.original_width = uint64_t(surface->w);
