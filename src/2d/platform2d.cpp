@@ -3,12 +3,12 @@
 
 #include "2d/pixel_sizes.hpp"
 #include "core/gl_ready.hpp"
-#include "core/log.hpp"
 #include "engine.h"
 #include "internal/scoped_file.hpp"
 #include "mathext.h"
 #include "matrix_stack.h"
 #include "texture/quad_batch.hpp"
+#include "util/log.hpp"
 #include "util/text_lines.hpp"
 
 #include <cinttypes>

@@ -3,9 +3,9 @@
 
 #include "2d/pixel_sizes.hpp"
 #include "core/gl_ready.hpp"
-#include "core/log.hpp"
 #include "engine.h"
 #include "internal/scoped_file.hpp"
+#include "util/log.hpp"
 #include "util/text_lines.hpp"
 
 #include <GL/glew.h>

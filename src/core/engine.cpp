@@ -2,13 +2,13 @@
 #include "engine.h"
 
 #include "core/gl_context.hpp"
-#include "core/log.hpp"
 #include "glutils.h"
 #include "materials.h"
 #include "object3d/model_program.hpp"
 #include "render_text.h"
 #include "shaders.h"
 #include "texture.h"
+#include "util/log.hpp"
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>

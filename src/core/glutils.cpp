@@ -1,7 +1,7 @@
 // OpenGL error reporting: the pending error codes, printed with their names.
 #include "glutils.h"
 
-#include "core/log.hpp"
+#include "util/log.hpp"
 
 #include <GL/glew.h>
 #include <GL/glu.h>

@@ -2,8 +2,8 @@
 #include "shaders.h"
 
 #include "core/gl_ready.hpp"
-#include "core/log.hpp"
 #include "text_utils.h"
+#include "util/log.hpp"
 #include "util/text_file.hpp"
 
 #include <GL/glew.h>

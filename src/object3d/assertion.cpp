@@ -4,8 +4,8 @@
 #undef NDEBUG
 #include <assert.h>
 
-#include "core/log.hpp"
 #include "object3d/object3d.hpp"
+#include "util/log.hpp"
 
 #include <cerrno>
 #include <cstdlib>

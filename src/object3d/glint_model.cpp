@@ -2,11 +2,11 @@
 #include "glint_model.h"
 
 #include "core/gl_ready.hpp"
-#include "core/log.hpp"
 #include "mathext.h"
 #include "object3d/model_program.hpp"
 #include "object3d/object3d.hpp"
 #include "shaders.h"
+#include "util/log.hpp"
 
 #include <GL/glew.h>
 

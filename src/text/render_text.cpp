@@ -2,13 +2,13 @@
 #include "render_text.h"
 
 #include "core/gl_ready.hpp"
-#include "core/log.hpp"
 #include "engine.h"
 #include "mathext.h"
 #include "render_text_cp1250.h"
 #include "shaders.h"
 #include "text/text_drawing.hpp"
 #include "text/text_layout.hpp"
+#include "util/log.hpp"
 
 #include <GL/glew.h>
 

@@ -2,9 +2,9 @@
 #include "texture.h"
 
 #include "core/gl_ready.hpp"
-#include "core/log.hpp"
 #include "engine.h"
 #include "texture/surface.hpp"
+#include "util/log.hpp"
 
 namespace {
 

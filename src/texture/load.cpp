@@ -3,11 +3,11 @@
 #include "texture.h"
 
 #include "core/gl_ready.hpp"
-#include "core/log.hpp"
 #include "image_utils.h"
 #include "texture/surface.hpp"
 #include "texture/tga_rows.hpp"
 #include "texture/unpack_state.hpp"
+#include "util/log.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // vertical flip of rows.
 #include "image_utils.h"
 
-#include "core/log.hpp"
 #include "internal/scoped_file.hpp"
 #include "texture/tga_rows.hpp"
+#include "util/log.hpp"
 
 #include <SDL2/SDL.h>
 

@@ -1,8 +1,8 @@
 // Text helpers: whole-file reads, trimming, and the debug log.
 #include "text_utils.h"
 
-#include "core/log.hpp"
 #include "internal/scoped_file.hpp"
+#include "util/log.hpp"
 #include "util/text_file.hpp"
 
 #include <cctype>

@@ -4,7 +4,6 @@
 // other models get them.
 #include "glint_gltf.h"
 
-#include "core/log.hpp"
 #include "mathext/unit_length.hpp"
 #include "object3d/gltf/accessors.hpp"
 #include "object3d/gltf/container.hpp"
@@ -13,6 +12,7 @@
 #include "object3d/gltf/nodes.hpp"
 #include "object3d/object3d.hpp"
 #include "object3d/reader/list_growth.hpp"
+#include "util/log.hpp"
 
 #include <cmath>
 #include <cstdlib>

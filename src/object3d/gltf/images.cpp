@@ -1,10 +1,10 @@
 // glTF images into textures: their size read from the header and checked
 // first, decoded by SDL2_image from a file or from memory, converted to bytes OpenGL reads as RGB or RGBA, uploaded
 // bottom row first with the sampler's filters and wrap modes, of any size OpenGL takes.
-#include "core/log.hpp"
 #include "image_utils.h"
 #include "object3d/gltf/materials.hpp"
 #include "texture/surface.hpp"
+#include "util/log.hpp"
 
 namespace glint::gltf {
 

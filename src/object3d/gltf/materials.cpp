@@ -4,8 +4,8 @@
 #include "object3d/gltf/materials.hpp"
 
 #include "core/gl_ready.hpp"
-#include "core/log.hpp"
 #include "object3d/object3d.hpp"
+#include "util/log.hpp"
 
 #include <GL/glew.h>
 

@@ -2,12 +2,12 @@
 // material of its own, read from the model's material file: colours, alpha,
 // the specular exponent and six texture maps with their options.
 
-#include "core/log.hpp"
 #include "internal/scoped_file.hpp"
 #include "object3d.h"
 #include "object3d/object3d.hpp"
 #include "object3d/reader/line_pieces.hpp"
 #include "object3d/reader/obj_scan.hpp"
+#include "util/log.hpp"
 #include "util/text_lines.hpp"
 
 #include <cstring>

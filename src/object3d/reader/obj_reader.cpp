@@ -14,7 +14,6 @@
 // own (SegmentPipeline) while the caller's thread builds. No allocation per
 // line.
 
-#include "core/log.hpp"
 #include "file_utils.h"
 #include "internal/scoped_file.hpp"
 #include "mathext.h"
@@ -27,6 +26,7 @@
 #include "object3d/reader/line_scanner.hpp"
 #include "object3d/reader/list_growth.hpp"
 #include "object3d/reader/obj_scan.hpp"
+#include "util/log.hpp"
 
 #include <cstdint>
 #include <cstring>

@@ -1,10 +1,7 @@
-// The log callback, the default writer to standard output and error, and the OpenGL readiness check.
+// The log callback, the default writer to standard output and error, and the load warnings.
 #include "glint_log.h"
 
-#include "core/gl_ready.hpp"
-#include "core/log.hpp"
-
-#include <GL/glew.h>
+#include "util/log.hpp"
 
 #include <cerrno>
 #include <cstdarg>
@@ -73,21 +70,6 @@ void warn_load_failed_errno(const char *kind, const char *path)
 {
     const int error = errno;
     warn_load_failed(kind, path, strerror(error));
-}
-
-bool gl_entry_points_loaded()
-{
-    // GLEW fills these together; a core context of 3.2 or later has them all.
-    return glCreateShader && glUseProgram && glUniformMatrix4fv && glGenBuffers && glBufferData &&
-           glVertexAttribPointer && glBindVertexArray && glGenerateMipmap && glActiveTexture;
-}
-
-bool gl_ready(const char *function)
-{
-    if (gl_entry_points_loaded())
-        return true;
-    log_format(GLINT_LOG_STDERR, "%s: OpenGL is not ready (start the engine first)\n", function);
-    return false;
 }
 
 } // namespace glint
