@@ -50,26 +50,21 @@ template <typename Visit> void for_each_block(const t_object3d *object, Visit vi
     }
 }
 
-// Calls `visit(polygon, vertices)` for every polygon that `wanted(polygon)`
-// takes in every block that `wanted_block(index)` takes, in list order. The
-// vertices of the polygon kAhead places on are fetched meanwhile, when it is
-// wanted: where the faces do not follow the order of their vertices (a file
-// whose faces were shuffled), each polygon's vertices lie all over the list.
-template <typename WantedBlock, typename Wanted, typename Visit>
-void for_each_polygon(t_object3d *object, WantedBlock wanted_block, Wanted wanted, Visit visit)
+// Calls `visit(polygon, vertices)` for every polygon of the block that
+// `wanted(polygon)` takes, in list order. With `fetch_ahead`, the vertices of
+// the polygon kAhead places on are fetched meanwhile, when it is wanted:
+// where the faces do not follow the order of their vertices (a file whose
+// faces were shuffled), each polygon's vertices lie all over the list.
+template <typename Wanted, typename Visit> void visit_polygons(const PolygonBlock &block, t_object3d_vertex *vertices,
+                                                               bool fetch_ahead, Wanted wanted, Visit visit)
 {
     constexpr uint64_t kAhead = 8;
-    t_object3d_vertex *vertices = object3d_vertices(object);
-    for_each_block(object, [&](uint64_t index, const PolygonBlock &block) {
-        if (!wanted_block(index))
-            return;
-        for (uint64_t p = block.first; p < block.end; p++) {
-            if (p + kAhead < block.count && wanted(block.polygons[p + kAhead]))
-                prefetch_corners(block.polygons[p + kAhead], vertices);
-            if (wanted(block.polygons[p]))
-                visit(block.polygons[p], vertices);
-        }
-    });
+    for (uint64_t p = block.first; p < block.end; p++) {
+        if (fetch_ahead && p + kAhead < block.count && wanted(block.polygons[p + kAhead]))
+            prefetch_corners(block.polygons[p + kAhead], vertices);
+        if (wanted(block.polygons[p]))
+            visit(block.polygons[p], vertices);
+    }
 }
 
 // Adds `value` to the 3-float field `member` of the polygon's three vertices.
@@ -160,14 +155,21 @@ struct VertexRange {
 };
 
 // Adds the polygon's tangent direction to those of its corners that lie in
-// `range`.
+// `range`: the tangent and the first component of the normal after it in
+// one register, the normal's with -0, which leaves every float as it is (a
+// signalling NaN comes out quiet, as the normalisation of the normal that
+// follows makes it anyway).
 void add_tangent(const t_object3d_polygon &polygon, t_object3d_vertex *vertices, VertexRange range)
 {
+    static_assert(offsetof(t_object3d_vertex, normal_vector) == offsetof(t_object3d_vertex, tangent_vector) + 12);
     const float4 u = triangle_tangent(polygon, vertices);
+    const float4 addend =
+        _mm_or_ps(_mm_and_ps(u, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1))), float4{0.0f, 0.0f, 0.0f, -0.0f});
     for (uint32_t corner : polygon.vertex_indices)
-        if (range.holds(corner))
-            for (int k = 0; k < 3; k++)
-                vertices[corner].tangent_vector[k] += u[k];
+        if (range.holds(corner)) {
+            float *sum = vertices[corner].tangent_vector;
+            _mm_storeu_ps(sum, _mm_loadu_ps(sum) + addend);
+        }
 }
 
 // The lowest and the highest vertex that the polygons of a block name.
@@ -175,31 +177,87 @@ struct CornerSpan {
     uint32_t lowest, highest;
 };
 
+// The tangent sums of the vertices of `range`, from `first_unset` on, set
+// to (0, 0, 0), and those of the vertices of `range`, from `first_unfinished`
+// on, finished, up to (not including) the vertex `end` or the end of the
+// range. Nothing reads the normals while the tangents are summed, and a
+// vertex is finished once no polygon still to come names it: where the
+// polygons follow the order of their vertices, its record is still at hand.
+class VertexSteps {
+public:
+    VertexSteps(t_object3d_vertex *vertices, VertexRange range)
+        : vertices_(vertices), range_(range), first_unset_(range.begin), first_unfinished_(range.begin)
+    {
+    }
+    void set_tangents_to_zero_before(uint64_t end)
+    {
+        for (end = std::min(end, range_.end); first_unset_ < end; first_unset_++)
+            vector3_set_f(vertices_[first_unset_].tangent_vector, 0, 0, 0);
+    }
+    // Finishes four vertices at a time, short of the end of the range.
+    void finish_before(uint64_t end)
+    {
+        end = std::min(end, range_.end);
+        if (end < range_.end)
+            end = first_unfinished_ + (end > first_unfinished_ ? (end - first_unfinished_) / 4 * 4 : 0);
+        set_tangents_to_zero_before(end);
+        for (; first_unfinished_ < end; first_unfinished_ += 4)
+            finish_vertices(&vertices_[first_unfinished_], int(std::min<uint64_t>(4, end - first_unfinished_)));
+    }
+
+private:
+    t_object3d_vertex *vertices_;
+    VertexRange range_;
+    uint64_t first_unset_, first_unfinished_;
+};
+
+// The lowest vertex that block b or a later one names, by b (UINT32_MAX
+// after the last).
+std::vector<uint32_t> lowest_from(const std::vector<CornerSpan> &spans)
+{
+    std::vector<uint32_t> lowest(spans.size() + 1, UINT32_MAX);
+    for (uint64_t b = spans.size(); b-- > 0;)
+        lowest[b] = std::min(lowest[b + 1], spans[b].lowest);
+    return lowest;
+}
+
+// Vertices this close in the list (about 350 KiB of records) stay in the
+// cache while the polygons of a block are visited.
+constexpr uint32_t kNearVertices = 8192;
+
 // What object3d_proc does to the vertices of `range`: their tangents summed
-// over the polygons they are corners of (the polygons that have none of
-// their corners in the range are passed over, and so are the blocks whose
-// `spans` miss the range, where there are spans), then their normals made
-// unit length and their tangents perpendicular to them and unit length.
-// Writes the normals and tangents of these vertices only and reads only the
-// positions and texture coordinates of others, which nothing writes
-// meanwhile, so ranges apart can be prepared at the same time.
-void prepare_vertices(t_object3d *object, VertexRange range, const CornerSpan *spans)
+// over the polygons they are corners of (the blocks whose `spans` miss the
+// range and the polygons that have none of their corners in it are passed
+// over), then their normals made unit length and their tangents
+// perpendicular to them and unit length. Each vertex's tangent is set to
+// zero just before the first block that may name it, and finished after the
+// last. Writes the normals and tangents of these vertices only and reads
+// only the positions and texture coordinates of others, which nothing
+// writes meanwhile, so ranges apart can be prepared at the same time.
+void prepare_vertices(t_object3d *object, VertexRange range, const std::vector<CornerSpan> &spans)
 {
     t_object3d_vertex *vertices = object3d_vertices(object);
-    for (uint64_t i = range.begin; i < range.end; i++)
-        vector3_set_f(vertices[i].tangent_vector, 0, 0, 0);
-    const auto block_touches_range = [range, spans](uint64_t index) {
-        return !spans || (spans[index].lowest < range.end && spans[index].highest >= range.begin);
-    };
+    const std::vector<uint32_t> lowest = lowest_from(spans);
+    VertexSteps steps(vertices, range);
+    uint64_t reached = 0; // one past the highest vertex the blocks so far name
     const auto touches_range = [range](const t_object3d_polygon &polygon) {
         const uint32_t *corners = polygon.vertex_indices;
         return range.holds(corners[0]) || range.holds(corners[1]) || range.holds(corners[2]);
     };
-    for_each_polygon(
-        object, block_touches_range, touches_range,
-        [range](const t_object3d_polygon &polygon, t_object3d_vertex *v) { add_tangent(polygon, v, range); });
-    for (uint64_t i = range.begin; i < range.end; i += 4)
-        finish_vertices(&vertices[i], int(std::min<uint64_t>(4, range.end - i)));
+    for_each_block(object, [&](uint64_t index, const PolygonBlock &block) {
+        reached = std::max<uint64_t>(reached, uint64_t(spans[index].highest) + 1);
+        if (spans[index].lowest < range.end && spans[index].highest >= range.begin) {
+            steps.set_tangents_to_zero_before(reached);
+            // A block whose vertices lie close together finds them in the
+            // cache without fetching ahead, which would only cost time.
+            const bool far_apart = spans[index].highest - spans[index].lowest > kNearVertices;
+            visit_polygons(
+                block, vertices, far_apart, touches_range,
+                [range](const t_object3d_polygon &polygon, t_object3d_vertex *v) { add_tangent(polygon, v, range); });
+        }
+        steps.finish_before(lowest[index + 1]);
+    });
+    steps.finish_before(range.end);
 }
 
 // Share `t` of `threads` equal shares of the vertices.
@@ -342,13 +400,15 @@ void object3d_calculate_normals(t_object3d *object)
     t_object3d_vertex *vertices = object3d_vertices(object);
     for (uint64_t i = 0; i < object->vertices.items_count; i++)
         vector3_set_f(vertices[i].normal_vector, 0, 0, 0);
-    const auto every_block = [](uint64_t) { return true; };
     const auto every_polygon = [](const t_object3d_polygon &) { return true; };
-    for_each_polygon(object, every_block, every_polygon, [](const t_object3d_polygon &polygon, t_object3d_vertex *v) {
-        float normal[3];
-        get_normal_fv(v[polygon.vertex_indices[0]].coords, v[polygon.vertex_indices[1]].coords,
-                      v[polygon.vertex_indices[2]].coords, normal);
-        add_to_corners<&t_object3d_vertex::normal_vector>(polygon, v, normal);
+    for_each_block(object, [&](uint64_t, const PolygonBlock &block) {
+        visit_polygons(block, vertices, true, every_polygon,
+                       [](const t_object3d_polygon &polygon, t_object3d_vertex *v) {
+                           float normal[3];
+                           get_normal_fv(v[polygon.vertex_indices[0]].coords, v[polygon.vertex_indices[1]].coords,
+                                         v[polygon.vertex_indices[2]].coords, normal);
+                           add_to_corners<&t_object3d_vertex::normal_vector>(polygon, v, normal);
+                       });
     });
 }
 
@@ -374,19 +434,20 @@ void object3d_proc(t_object3d *object)
     // whichever thread adds them, so the result is the one-thread result bit
     // for bit.
     const unsigned threads = tangent_threads(object);
+    const uint64_t blocks = block_count(object);
+    std::vector<CornerSpan> spans(blocks);
     if (threads == 1) {
-        prepare_vertices(object, {0, vertex_count}, nullptr);
+        find_corner_spans(object, 0, blocks, spans.data());
+        prepare_vertices(object, {0, vertex_count}, spans);
     } else {
         // Each thread finds the spans of a share of the blocks of polygons,
         // then passes over the blocks that name none of its vertices.
-        const uint64_t blocks = block_count(object);
-        std::vector<CornerSpan> spans(blocks);
         run_on_threads(
             threads,
             [&](unsigned t) {
                 find_corner_spans(object, blocks * t / threads, blocks * (t + 1) / threads, spans.data());
             },
-            [&](unsigned t) { prepare_vertices(object, share_of(vertex_count, t, threads), spans.data()); });
+            [&](unsigned t) { prepare_vertices(object, share_of(vertex_count, t, threads), spans); });
     }
     // Opaque first: largest diffuse alpha first, by exchanges.
     t_object3d_surface *surfaces = object3d_surfaces(object);
