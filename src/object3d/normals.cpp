@@ -177,6 +177,15 @@ struct CornerSpan {
     uint32_t lowest, highest;
 };
 
+CornerSpan span_of(const PolygonBlock &block)
+{
+    CornerSpan span{UINT32_MAX, 0};
+    for (uint64_t p = block.first; p < block.end; p++)
+        for (uint32_t corner : block.polygons[p].vertex_indices)
+            span = {std::min(span.lowest, corner), std::max(span.highest, corner)};
+    return span;
+}
+
 // The tangent sums of the vertices of `range`, from `first_unset` on, set
 // to (0, 0, 0), and those of the vertices of `range`, from `first_unfinished`
 // on, finished, up to (not including) the vertex `end` or the end of the
@@ -221,41 +230,61 @@ std::vector<uint32_t> lowest_from(const std::vector<CornerSpan> &spans)
     return lowest;
 }
 
-// Vertices this close in the list (about 350 KiB of records) stay in the
-// cache while the polygons of a block are visited.
-constexpr uint32_t kNearVertices = 8192;
+// Whether the block's polygons name vertices far apart in the list, judged
+// from the first corners of five of its polygons. Vertices closer than
+// kNearVertices (about 350 KiB of records) stay in the cache while the
+// polygons of a block are visited, and fetching them ahead would only cost
+// time.
+bool lies_far_apart(const PolygonBlock &block)
+{
+    constexpr uint32_t kNearVertices = 8192;
+    uint32_t lowest = UINT32_MAX, highest = 0;
+    for (int k = 0; k < 5; k++) {
+        const uint32_t corner = block.polygons[block.first + (block.end - 1 - block.first) * k / 4].vertex_indices[0];
+        lowest = std::min(lowest, corner);
+        highest = std::max(highest, corner);
+    }
+    return highest - lowest > kNearVertices;
+}
 
 // What object3d_proc does to the vertices of `range`: their tangents summed
-// over the polygons they are corners of (the blocks whose `spans` miss the
-// range and the polygons that have none of their corners in it are passed
-// over), then their normals made unit length and their tangents
-// perpendicular to them and unit length. Each vertex's tangent is set to
-// zero just before the first block that may name it, and finished after the
-// last. Writes the normals and tangents of these vertices only and reads
-// only the positions and texture coordinates of others, which nothing
-// writes meanwhile, so ranges apart can be prepared at the same time.
-void prepare_vertices(t_object3d *object, VertexRange range, const std::vector<CornerSpan> &spans)
+// over the polygons they are corners of (the polygons that have none of
+// their corners in the range are passed over, and so are the blocks whose
+// `spans` miss it, where there are spans), then their normals made unit
+// length and their tangents perpendicular to them and unit length. Each
+// vertex's tangent is set to zero just before the first block that may name
+// it (all of them first where there are no spans) and, where there are
+// spans, finished after the last. Writes the normals
+// and tangents of these vertices only and reads only the positions and
+// texture coordinates of others, which nothing writes meanwhile, so ranges
+// apart can be prepared at the same time.
+void prepare_vertices(t_object3d *object, VertexRange range, const std::vector<CornerSpan> *spans)
 {
     t_object3d_vertex *vertices = object3d_vertices(object);
-    const std::vector<uint32_t> lowest = lowest_from(spans);
+    const std::vector<uint32_t> lowest = spans ? lowest_from(*spans) : std::vector<uint32_t>();
     VertexSteps steps(vertices, range);
     uint64_t reached = 0; // one past the highest vertex the blocks so far name
     const auto touches_range = [range](const t_object3d_polygon &polygon) {
         const uint32_t *corners = polygon.vertex_indices;
         return range.holds(corners[0]) || range.holds(corners[1]) || range.holds(corners[2]);
     };
+    if (!spans)
+        steps.set_tangents_to_zero_before(range.end);
     for_each_block(object, [&](uint64_t index, const PolygonBlock &block) {
-        reached = std::max<uint64_t>(reached, uint64_t(spans[index].highest) + 1);
-        if (spans[index].lowest < range.end && spans[index].highest >= range.begin) {
+        if (spans) {
+            const CornerSpan &span = (*spans)[index];
+            reached = std::max<uint64_t>(reached, uint64_t(span.highest) + 1);
+            if (span.lowest >= range.end || span.highest < range.begin) {
+                steps.finish_before(lowest[index + 1]);
+                return;
+            }
             steps.set_tangents_to_zero_before(reached);
-            // A block whose vertices lie close together finds them in the
-            // cache without fetching ahead, which would only cost time.
-            const bool far_apart = spans[index].highest - spans[index].lowest > kNearVertices;
-            visit_polygons(
-                block, vertices, far_apart, touches_range,
-                [range](const t_object3d_polygon &polygon, t_object3d_vertex *v) { add_tangent(polygon, v, range); });
         }
-        steps.finish_before(lowest[index + 1]);
+        visit_polygons(
+            block, vertices, lies_far_apart(block), touches_range,
+            [range](const t_object3d_polygon &polygon, t_object3d_vertex *v) { add_tangent(polygon, v, range); });
+        if (spans)
+            steps.finish_before(lowest[index + 1]);
     });
     steps.finish_before(range.end);
 }
@@ -355,11 +384,7 @@ void find_corner_spans(const t_object3d *object, uint64_t first, uint64_t last, 
     for_each_block(object, [=](uint64_t index, const PolygonBlock &block) {
         if (index < first || index >= last)
             return;
-        CornerSpan span{UINT32_MAX, 0};
-        for (uint64_t p = block.first; p < block.end; p++)
-            for (uint32_t corner : block.polygons[p].vertex_indices)
-                span = {std::min(span.lowest, corner), std::max(span.highest, corner)};
-        spans[index] = span;
+        spans[index] = span_of(block);
     });
 }
 
@@ -434,20 +459,19 @@ void object3d_proc(t_object3d *object)
     // whichever thread adds them, so the result is the one-thread result bit
     // for bit.
     const unsigned threads = tangent_threads(object);
-    const uint64_t blocks = block_count(object);
-    std::vector<CornerSpan> spans(blocks);
     if (threads == 1) {
-        find_corner_spans(object, 0, blocks, spans.data());
-        prepare_vertices(object, {0, vertex_count}, spans);
+        prepare_vertices(object, {0, vertex_count}, nullptr);
     } else {
         // Each thread finds the spans of a share of the blocks of polygons,
         // then passes over the blocks that name none of its vertices.
+        const uint64_t blocks = block_count(object);
+        std::vector<CornerSpan> spans(blocks);
         run_on_threads(
             threads,
             [&](unsigned t) {
                 find_corner_spans(object, blocks * t / threads, blocks * (t + 1) / threads, spans.data());
             },
-            [&](unsigned t) { prepare_vertices(object, share_of(vertex_count, t, threads), spans); });
+            [&](unsigned t) { prepare_vertices(object, share_of(vertex_count, t, threads), &spans); });
     }
     // Opaque first: largest diffuse alpha first, by exchanges.
     t_object3d_surface *surfaces = object3d_surfaces(object);
