@@ -49,15 +49,6 @@ template <typename Real, typename Length> Real unit_component(Real component, Le
     return length > 0 ? component / length : Real{};
 }
 
-// `v` scaled to unit length, with no tolerance; a zero (or NaN) length gives
-// (0, 0, 0).
-template <typename Real> void scale_to_unit_length_in_place(Real v[3])
-{
-    const Real length = vector_length(v[0], v[1], v[2]);
-    for (int i = 0; i < 3; ++i)
-        v[i] = unit_component(v[i], length);
-}
-
 // The float vector in lanes 0 to 2 of `v` scaled to unit length in double
 // precision, as scale_to_unit_length does, so that a direction keeps its
 // length 1 whatever the magnitude of its components; lane 3 is left to any

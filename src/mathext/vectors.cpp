@@ -35,10 +35,9 @@ void vector3_normalize_fv(float *v) { glint::normalize_with_tolerance(v); }
 
 void glint::scale_to_unit_length(const double v[3], float out[3])
 {
-    double unit[3] = {v[0], v[1], v[2]};
-    scale_to_unit_length_in_place(unit);
+    const double length = vector_length(v[0], v[1], v[2]);
     for (int i = 0; i < 3; ++i)
-        out[i] = static_cast<float>(unit[i]);
+        out[i] = static_cast<float>(unit_component(v[i], length));
 }
 
 void glint::scale_to_unit_length(float v[3])

@@ -427,7 +427,7 @@ void object3d_calculate_normals(t_object3d *object)
         vector3_set_f(vertices[i].normal_vector, 0, 0, 0);
     const auto every_polygon = [](const t_object3d_polygon &) { return true; };
     for_each_block(object, [&](uint64_t, const PolygonBlock &block) {
-        visit_polygons(block, vertices, true, every_polygon,
+        visit_polygons(block, vertices, lies_far_apart(block), every_polygon,
                        [](const t_object3d_polygon &polygon, t_object3d_vertex *v) {
                            float normal[3];
                            get_normal_fv(v[polygon.vertex_indices[0]].coords, v[polygon.vertex_indices[1]].coords,
