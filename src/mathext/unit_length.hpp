@@ -5,7 +5,11 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 namespace glint {
 
@@ -13,19 +17,38 @@ namespace glint {
 constexpr float f_tolerance = 1e-4f;
 
 // Four floats side by side (the same field of four vertices, or a vector and
-// one more number), and two doubles.
+// one more number), two floats and two doubles. The compiler's vector types:
+// one instruction for four (or two) lanes where the processor has them.
 typedef float float4 __attribute__((vector_size(16)));
+typedef float float2 __attribute__((vector_size(8)));
 typedef double double2 __attribute__((vector_size(16)));
+typedef int32_t int4 __attribute__((vector_size(16)));
+
+// Four floats from or into memory that need not be aligned.
+inline float4 load_float4(const float *from)
+{
+    float4 v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+inline void store_float4(float *to, float4 v) { std::memcpy(to, &v, sizeof v); }
 
 // The float square root of a float is its double square root rounded to
 // float (the double has more than twice the float's digits, so the second
 // rounding never changes the result): GCC emits sqrtss for the plain form too.
 inline float square_root(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
-inline float4 square_root(float4 x) { return _mm_sqrt_ps(x); }
 inline double square_root(double x) { return std::sqrt(x); }
+inline float4 square_root(float4 x)
+{
+#if defined(__SSE2__)
+    return _mm_sqrt_ps(x);
+#else
+    return float4{square_root(x[0]), square_root(x[1]), square_root(x[2]), square_root(x[3])};
+#endif
+}
 
 inline float magnitude(float x) { return std::fabs(x); }
-inline float4 magnitude(float4 x) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), x); }
+inline float4 magnitude(float4 x) { return reinterpret_cast<float4>(reinterpret_cast<int4>(x) & INT32_MAX); }
 
 template <typename Real> Real vector_length(Real x, Real y, Real z) { return square_root((x * x + y * y) + z * z); }
 
@@ -55,9 +78,12 @@ template <typename Real, typename Length> Real unit_component(Real component, Le
 // value.
 inline float4 unit_direction_in_double(float4 v)
 {
-    const double2 xy = _mm_cvtps_pd(v), zw = _mm_cvtps_pd(_mm_movehl_ps(v, v));
+    const double2 xy = __builtin_convertvector((float2{v[0], v[1]}), double2);
+    const double2 zw = __builtin_convertvector((float2{v[2], v[3]}), double2);
     const double length = vector_length(xy[0], xy[1], zw[0]);
-    return _mm_movelh_ps(_mm_cvtpd_ps(unit_component(xy, length)), _mm_cvtpd_ps(unit_component(zw, length)));
+    const float2 unit_xy = __builtin_convertvector(unit_component(xy, length), float2);
+    const float2 unit_zw = __builtin_convertvector(unit_component(zw, length), float2);
+    return float4{unit_xy[0], unit_xy[1], unit_zw[0], unit_zw[1]};
 }
 
 // The right-handed cross product a x b into `out`, component by component

@@ -129,7 +129,7 @@ float4 v_and_position(const t_object3d_vertex &vertex)
 {
     static_assert(offsetof(t_object3d_vertex, coords) == offsetof(t_object3d_vertex, texture_coords) + 8);
     static_assert(sizeof(t_object3d_vertex) == offsetof(t_object3d_vertex, coords) + 12);
-    return _mm_loadu_ps(&vertex.texture_coords[1]);
+    return glint::load_float4(&vertex.texture_coords[1]);
 }
 
 // The tangent direction of one triangle, in lanes 0 to 2: along the
@@ -145,7 +145,7 @@ float4 triangle_tangent(const t_object3d_polygon &polygon, const t_object3d_vert
     const float4 d2_e2 = v_and_position(vertices[polygon.vertex_indices[2]]) - a;
     // u = d2 e1 - d1 e2 in lanes 1 to 3, moved to lanes 0 to 2.
     const float4 u = d2_e2[0] * d1_e1 - d1_e1[0] * d2_e2;
-    return glint::unit_direction_in_double(_mm_shuffle_ps(u, u, _MM_SHUFFLE(0, 3, 2, 1)));
+    return glint::unit_direction_in_double(float4{u[1], u[2], u[3], u[0]});
 }
 
 // The vertices [begin, end) of the object.
@@ -163,12 +163,11 @@ void add_tangent(const t_object3d_polygon &polygon, t_object3d_vertex *vertices,
 {
     static_assert(offsetof(t_object3d_vertex, normal_vector) == offsetof(t_object3d_vertex, tangent_vector) + 12);
     const float4 u = triangle_tangent(polygon, vertices);
-    const float4 addend =
-        _mm_or_ps(_mm_and_ps(u, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1))), float4{0.0f, 0.0f, 0.0f, -0.0f});
+    const float4 addend{u[0], u[1], u[2], -0.0f};
     for (uint32_t corner : polygon.vertex_indices)
         if (range.holds(corner)) {
             float *sum = vertices[corner].tangent_vector;
-            _mm_storeu_ps(sum, _mm_loadu_ps(sum) + addend);
+            glint::store_float4(sum, glint::load_float4(sum) + addend);
         }
 }
 
