@@ -3,6 +3,7 @@
 #include "object3d/gltf/container.hpp"
 
 #include "file_utils.h"
+#include "object3d/gltf/failure.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -5,21 +5,10 @@
 #include <simdjson.h>
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 namespace glint::gltf {
-
-void refuse(const char *format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    char text[512];
-    vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    throw Failure{text};
-}
 
 uint32_t component_size(uint32_t component_type)
 {

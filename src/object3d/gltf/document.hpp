@@ -1,7 +1,9 @@
 // The glTF document as the reader uses it: the JSON's arrays turned into plain
 // records with every reference an index (checked against its array when the
-// document is read), and the failure every part of the reader reports.
+// document is read).
 #pragma once
+
+#include "object3d/gltf/failure.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,14 +13,6 @@
 #include <vector>
 
 namespace glint::gltf {
-
-// Why a model is refused; glint_load_gltf prints it after the file's name.
-struct Failure {
-    std::string reason;
-};
-
-// Throws a Failure whose reason is formatted like printf.
-[[noreturn]] void refuse(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // A missing optional reference.
 constexpr uint32_t kNone = UINT32_MAX;
