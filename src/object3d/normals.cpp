@@ -295,11 +295,14 @@ VertexRange share_of(uint64_t vertex_count, unsigned t, unsigned threads)
 }
 
 // Whether most polygons have their corners close together (within a
-// sixteenth of a share of `threads` shares), judged from about kSampled
+// quarter of a share of `threads` shares), judged from about kSampled
 // polygons spread over the lists. Where the faces are in no particular order
 // (a file whose faces were shuffled), most polygons touch several shares:
 // each thread then reads vertices all over the list next to those the others
-// write, and the threads together take longer than one would.
+// write, and the threads together take longer than one would. Corners up to
+// a quarter of a share apart, as a mesh optimiser's order of faces and
+// vertices leaves them (rows of a grid visited again a strip later), only
+// make each thread visit up to about a quarter more blocks.
 bool polygons_keep_together(const t_object3d *object, unsigned threads)
 {
     constexpr uint64_t kSampled = 256;
@@ -308,7 +311,7 @@ bool polygons_keep_together(const t_object3d *object, unsigned threads)
     for (uint64_t s = 0; s < object->surfaces.items_count; s++)
         polygon_count += surfaces[s].polygons.items_count;
     const uint64_t stride = std::max<uint64_t>(1, polygon_count / kSampled);
-    const uint64_t near = object->vertices.items_count / threads / 16;
+    const uint64_t near = object->vertices.items_count / threads / 4;
     uint64_t sampled = 0, apart = 0;
     for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
         const t_object3d_polygon *polygons = object3d_polygons(&surfaces[s]);
