@@ -10,10 +10,13 @@
 #include "object3d.h"
 #include "object3d/object3d.hpp"
 #include "object3d_consistency.h"
+#include "object3d_test.h"
+#include "processors.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 #include <meshoptimizer.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -544,6 +547,119 @@ TEST(Gltf, CompressedViewsOfEveryIndexModeAndTheExponentialFilter)
 }
 
 // ---- Malformed files ---------------------------------------------------------
+
+// Bytes of a vector, for GltfData::add_bytes.
+template <typename T> size_t add_values(GltfData &data, const std::vector<T> &values)
+{
+    return data.add_bytes(values.data(), values.size() * sizeof(T));
+}
+
+// A model large enough for the reader's passes to run on several threads:
+// mesh 0 a grid of kGridColumns x kGridRows vertices with float positions
+// (some of them substituted, sparse), normalised unsigned short texture
+// coordinates, float normals and packed 32-bit indices, and a line loop over
+// the same positions; mesh 1, on a mirroring node, a triangle strip of
+// unsigned short indices over fewer vertices, with normals given or (with
+// `strip_normals` false) computed.
+constexpr uint32_t kGridColumns = 500, kGridRows = 400;
+std::string large_model_json(GltfData &data, bool strip_normals)
+{
+    const uint32_t count = kGridColumns * kGridRows;
+    std::vector<float> positions, normals;
+    std::vector<uint16_t> texcoords;
+    for (uint32_t r = 0; r < kGridRows; r++)
+        for (uint32_t c = 0; c < kGridColumns; c++) {
+            positions.insert(positions.end(), {float(c), std::sin(0.05f * float(c * r)), float(r)});
+            normals.insert(normals.end(), {std::cos(0.01f * float(c)), 1.0f, std::sin(0.02f * float(r))});
+            texcoords.insert(texcoords.end(), {uint16_t(c * 131), uint16_t(r * 163)});
+        }
+    std::vector<uint32_t> grid;
+    for (uint32_t r = 0; r + 1 < kGridRows; r++)
+        for (uint32_t c = 0; c + 1 < kGridColumns; c++) {
+            const uint32_t a = r * kGridColumns + c, b = a + 1, d = a + kGridColumns, e = d + 1;
+            grid.insert(grid.end(), {a, d, e, a, e, b});
+        }
+    std::vector<uint32_t> substituted;
+    std::vector<float> substitutes;
+    for (uint32_t i = 0; i < 1000; i++) {
+        substituted.push_back(i * 199 % count);
+        substitutes.insert(substitutes.end(), {-1.0f, float(i), 2.0f});
+    }
+    constexpr uint32_t kStripVertices = 60000, kStripCorners = 300000;
+    std::vector<uint16_t> strip;
+    for (uint32_t i = 0; i < kStripCorners; i++)
+        strip.push_back(uint16_t(i * 7919 % kStripVertices));
+    const size_t views[] = {add_values(data, positions), add_values(data, texcoords),   add_values(data, normals),
+                            add_values(data, grid),      add_values(data, substituted), add_values(data, substitutes),
+                            add_values(data, strip)};
+    const size_t sizes[] = {positions.size() * 4,   texcoords.size() * 2,   normals.size() * 4, grid.size() * 4,
+                            substituted.size() * 4, substitutes.size() * 4, strip.size() * 2};
+    std::string view_list;
+    for (size_t v = 0; v < std::size(views); v++)
+        view_list += (v ? "," : "") + view_json(views[v], sizes[v]);
+    const std::string n = std::to_string(count), strip_count = std::to_string(kStripVertices);
+    const std::string accessors =
+        "{\"bufferView\":0,\"componentType\":5126,\"count\":" + n +
+        ",\"type\":\"VEC3\",\"sparse\":{\"count\":1000,\"indices\":{\"bufferView\":4,\"componentType\":5125},"
+        "\"values\":{\"bufferView\":5}}}," +
+        accessor_json(1, 5123, int(count), "VEC2", ",\"normalized\":true") + "," +
+        accessor_json(2, 5126, int(count), "VEC3") + "," + accessor_json(3, 5125, int(grid.size()), "SCALAR") + "," +
+        accessor_json(0, 5126, int(kStripVertices), "VEC3") + "," +
+        accessor_json(2, 5126, int(kStripVertices), "VEC3") + "," +
+        accessor_json(6, 5123, int(kStripCorners), "SCALAR");
+    const std::string strip_attributes = strip_normals ? "{\"POSITION\":4,\"NORMAL\":5}" : "{\"POSITION\":4}";
+    return std::string("{") + kAsset +
+           ",\"scene\":0,\"scenes\":[{\"nodes\":[0,1]}],\"nodes\":[{\"mesh\":0},"
+           "{\"mesh\":1,\"scale\":[-1,2,1],\"translation\":[3,0,0]}],\"meshes\":[{\"primitives\":["
+           "{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1,\"NORMAL\":2},\"indices\":3,\"material\":0},"
+           "{\"attributes\":{\"POSITION\":0},\"mode\":2}]},{\"primitives\":[{\"attributes\":" +
+           strip_attributes + ",\"indices\":6,\"mode\":5,\"material\":1}]}],\"materials\":[{},{}],\"accessors\":[" +
+           accessors + "],\"bufferViews\":[" + view_list + "]}";
+}
+
+// The lists' counts and capacities, surface by surface.
+std::vector<uint64_t> list_sizes(const t_object3d *object)
+{
+    std::vector<uint64_t> sizes{object->vertices.items_count, object->vertices.available_items_count,
+                                object->materials.items_count, object->surfaces.items_count};
+    for (uint64_t s = 0; s < object->surfaces.items_count; s++) {
+        const t_object3d_surface &surface = object3d_surfaces(object)[s];
+        sizes.insert(sizes.end(), {uint64_t(surface.material_index), surface.polygons.items_count,
+                                   surface.polygons.available_items_count, surface.lines.items_count,
+                                   surface.lines.available_items_count});
+    }
+    return sizes;
+}
+
+// A large model read on many threads (its file, indices, vertices and
+// elements in shares) gives the object one thread gives: every vertex byte,
+// every index, every list's count and capacity.
+TEST(Gltf, ALargeModelReadOnManyProcessorsIsTheOneProcessorObject)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2)
+        GTEST_SKIP() << "one processor only";
+    TempDir dir;
+    for (bool strip_normals : {true, false}) {
+        SCOPED_TRACE(strip_normals ? "normals given" : "some normals computed");
+        GltfData data;
+        const std::string json = large_model_json(data, strip_normals);
+        const std::string path = write_gltf(dir, "large.glb", json, data, GltfLayout::glb);
+        Loaded one, many;
+        const cpu_set_t first = first_processors(all, 1);
+        ASSERT_EQ(sched_setaffinity(0, sizeof first, &first), 0);
+        load(path, one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+        load(path, many);
+        ASSERT_NE(one.object, nullptr) << one.messages;
+        ASSERT_NE(many.object, nullptr) << many.messages;
+        EXPECT_EQ(polygon_count(many.object), 2 * (kGridColumns - 1) * (kGridRows - 1) + 300000 - 2);
+        EXPECT_EQ(line_count(many.object), kGridColumns * kGridRows);
+        EXPECT_EQ(list_sizes(many.object), list_sizes(one.object));
+        EXPECT_TRUE(snapshot(many.object) == snapshot(one.object));
+    }
+}
 
 struct BadCase {
     const char *name;

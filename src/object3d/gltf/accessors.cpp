@@ -3,6 +3,8 @@
 // views, components converted to floats or indices, sparse substitution.
 #include "object3d/gltf/accessors.hpp"
 
+#include "internal/work_shares.hpp"
+
 #include <meshoptimizer.h>
 
 #include <algorithm>
@@ -104,6 +106,13 @@ uint32_t unsigned_at(const uint8_t *bytes, uint32_t component_type)
 }
 
 } // namespace
+
+unsigned threads_for(uint64_t count)
+{
+    constexpr uint64_t kLeastShare = 32768;
+    constexpr unsigned kMostThreads = 8;
+    return share_count(count, kLeastShare, kMostThreads);
+}
 
 Accessors::Accessors(const Document &document, const Container &container)
     : document_(document), container_(container), views_(document.views.size()),
@@ -221,26 +230,56 @@ Accessors::Layout Accessors::layout_of(uint32_t index, const Accessor &accessor)
     return layout;
 }
 
-void Accessors::read_floats(uint32_t index, uint32_t components, float *out, size_t stride, const char *what)
+Accessors::FloatElements Accessors::float_elements(uint32_t index, uint32_t components, const char *what)
 {
     const Accessor &accessor = document_.accessors[index];
     if (accessor.components != components)
         refuse("the %s accessor %u has %u components, not %u", what, index, accessor.components, components);
-    const Layout layout = layout_of(index, accessor);
-    if (!layout.first) {
-        for (uint64_t i = 0; i < accessor.count; i++)
+    FloatElements elements;
+    elements.accessor_ = &accessor;
+    elements.layout_ = layout_of(index, accessor);
+    if (accessor.sparse)
+        check_sparse(index, accessor, elements);
+    return elements;
+}
+
+void Accessors::read_floats(uint32_t index, uint32_t components, float *out, size_t stride, const char *what)
+{
+    const FloatElements elements = float_elements(index, components, what);
+    elements.read(0, elements.count(), out, stride);
+}
+
+void Accessors::FloatElements::read(uint64_t begin, uint64_t end, float *out, size_t stride) const
+{
+    const Accessor &accessor = *accessor_;
+    const uint32_t components = accessor.components;
+    if (!layout_.first) {
+        for (uint64_t i = begin; i < end; i++)
             std::fill_n(out + i * stride, components, 0.0f);
     } else {
         with_component_type(accessor.component_type, [&](auto type) {
-            convert_elements<decltype(type)>(layout.first, layout.stride, accessor.count, components,
-                                             accessor.normalized, out, stride);
+            convert_elements<decltype(type)>(layout_.first + begin * layout_.stride, layout_.stride, end - begin,
+                                             components, accessor.normalized, out + begin * stride, stride);
         });
     }
-    if (accessor.sparse)
-        substitute_sparse(index, accessor, out, stride);
+    if (!accessor.sparse)
+        return;
+    // In the order given, so that a later substitution of an element wins.
+    const Sparse &sparse = *accessor.sparse;
+    const uint32_t index_size = component_size(sparse.indices_component_type);
+    const uint64_t value_size = uint64_t(components) * component_size(accessor.component_type);
+    for (uint64_t i = 0; i < sparse.count; i++) {
+        const uint32_t target = unsigned_at(sparse_indices_ + i * index_size, sparse.indices_component_type);
+        if (target < begin || target >= end)
+            continue;
+        with_component_type(accessor.component_type, [&](auto type) {
+            convert_elements<decltype(type)>(sparse_values_ + i * value_size, 0, 1, components, accessor.normalized,
+                                             out + size_t(target) * stride, stride);
+        });
+    }
 }
 
-void Accessors::substitute_sparse(uint32_t index, const Accessor &accessor, float *out, size_t stride)
+void Accessors::check_sparse(uint32_t index, const Accessor &accessor, FloatElements &elements)
 {
     const Sparse &sparse = *accessor.sparse;
     const std::string what = "accessors[" + std::to_string(index) + "].sparse";
@@ -252,16 +291,12 @@ void Accessors::substitute_sparse(uint32_t index, const Accessor &accessor, floa
     const std::span<const uint8_t> indices = view_bytes(sparse.indices_view), values = view_bytes(sparse.values_view);
     check_range(sparse.indices_offset, checked_multiply(sparse.count, index_size, name), indices.size(), name);
     check_range(sparse.values_offset, checked_multiply(sparse.count, value_size, name), values.size(), name);
-    const uint8_t *index_bytes = indices.data() + sparse.indices_offset;
-    const uint8_t *value_bytes = values.data() + sparse.values_offset;
+    elements.sparse_indices_ = indices.data() + sparse.indices_offset;
+    elements.sparse_values_ = values.data() + sparse.values_offset;
     for (uint64_t i = 0; i < sparse.count; i++) {
-        const uint32_t target = unsigned_at(index_bytes + i * index_size, sparse.indices_component_type);
+        const uint32_t target = unsigned_at(elements.sparse_indices_ + i * index_size, sparse.indices_component_type);
         if (target >= accessor.count)
             refuse("%s: index %u is not below the count %llu", name, target, (unsigned long long)accessor.count);
-        with_component_type(accessor.component_type, [&](auto type) {
-            convert_elements<decltype(type)>(value_bytes + i * value_size, 0, 1, accessor.components,
-                                             accessor.normalized, out + size_t(target) * stride, stride);
-        });
     }
 }
 
@@ -279,18 +314,26 @@ Accessors::Indices Accessors::read_indices(uint32_t index, uint64_t limit)
     const size_t size = component_size(type);
     const bool in_place = layout.first && type == kUnsignedInt && layout.stride == size &&
                           reinterpret_cast<uintptr_t>(layout.first) % alignof(uint32_t) == 0;
+    uint32_t *converted = nullptr;
     if (in_place) {
         indices.values = reinterpret_cast<const uint32_t *>(layout.first);
     } else {
         indices.converted = Blob::with_capacity(indices.count * sizeof(uint32_t));
-        auto *values = reinterpret_cast<uint32_t *>(indices.converted.data());
-        for (size_t i = 0; i < indices.count; i++)
-            values[i] = layout.first ? unsigned_at(layout.first + i * layout.stride, type) : 0;
-        indices.values = values;
+        converted = reinterpret_cast<uint32_t *>(indices.converted.data());
+        indices.values = converted;
     }
-    uint32_t largest = 0;
-    for (size_t i = 0; i < indices.count; i++)
-        largest = std::max(largest, indices.values[i]);
+    const unsigned threads = threads_for(indices.count);
+    std::vector<uint32_t> largest_of_share(threads, 0);
+    run_in_shares(threads, [&](unsigned share) {
+        const auto [begin, end] = share_of(indices.count, share, threads);
+        for (uint64_t i = begin; converted && i < end; i++)
+            converted[i] = layout.first ? unsigned_at(layout.first + i * layout.stride, type) : 0;
+        uint32_t largest = 0;
+        for (uint64_t i = begin; i < end; i++)
+            largest = std::max(largest, indices.values[i]);
+        largest_of_share[share] = largest;
+    });
+    const uint32_t largest = *std::max_element(largest_of_share.begin(), largest_of_share.end());
     if (largest >= limit)
         refuse("the index accessor %u holds index %u, not below the vertex count %llu", index, largest,
                (unsigned long long)limit);

@@ -11,6 +11,11 @@
 
 namespace glint::gltf {
 
+// How many threads a pass over `count` elements of a large accessor runs on:
+// one per 32768 elements, at most 8 (beyond which the memory's speed rather
+// than the processors' bounds the passes), one for a small model.
+unsigned threads_for(uint64_t count);
+
 class Accessors {
 public:
     Accessors(const Document &document, const Container &container);
@@ -19,15 +24,41 @@ public:
     // `components` components (SCALAR 1, VEC2 2 ...).
     uint64_t count(uint32_t index, uint32_t components, const char *what) const;
 
-    // Writes element i of the accessor (its `components` values as floats)
-    // to out + i * stride floats. Integer components are normalised when
-    // the accessor says so, taken as their value otherwise.
+    // Where the accessor's elements lie: their first byte and stride,
+    // checked to lie inside their view.
+    struct Layout {
+        const uint8_t *first = nullptr; // null: no view, every element zero
+        size_t stride = 0;
+    };
+
+    // An accessor's elements as floats: their place and their sparse
+    // substitutions checked when made, then read a range at a time, from
+    // several threads at once if need be (reading refuses nothing).
+    class FloatElements {
+    public:
+        uint64_t count() const { return accessor_->count; }
+
+        // Writes element i of [begin, end) (its components as floats, the
+        // substitutions made) to out + i * stride floats. Integer
+        // components are normalised when the accessor says so, taken as
+        // their value otherwise.
+        void read(uint64_t begin, uint64_t end, float *out, size_t stride) const;
+
+    private:
+        friend class Accessors;
+        const Accessor *accessor_ = nullptr;
+        Layout layout_;
+        const uint8_t *sparse_indices_ = nullptr, *sparse_values_ = nullptr;
+    };
+    FloatElements float_elements(uint32_t index, uint32_t components, const char *what);
+
+    // All the elements of accessor `index` read as FloatElements::read does.
     void read_floats(uint32_t index, uint32_t components, float *out, size_t stride, const char *what);
 
     // The accessor's values as 32-bit indices, each checked to be below
     // `limit`: read where they lie when they are packed 32-bit values,
-    // converted into storage of their own otherwise. Refuses float and
-    // signed component types.
+    // converted into storage of their own otherwise (on several threads for
+    // many). Refuses float and signed component types.
     struct Indices {
         const uint32_t *values = nullptr;
         size_t count = 0;
@@ -42,14 +73,8 @@ public:
 private:
     std::span<const uint8_t> decode_meshopt(uint32_t index, const BufferView &view, const MeshoptSource &source);
 
-    // Where the accessor's elements lie: their first byte and stride,
-    // checked to lie inside their view.
-    struct Layout {
-        const uint8_t *first = nullptr; // null: no view, every element zero
-        size_t stride = 0;
-    };
     Layout layout_of(uint32_t index, const Accessor &accessor);
-    void substitute_sparse(uint32_t index, const Accessor &accessor, float *out, size_t stride);
+    void check_sparse(uint32_t index, const Accessor &accessor, FloatElements &elements);
 
     const Document &document_;
     const Container &container_;

@@ -4,6 +4,7 @@
 // other models get them.
 #include "glint_gltf.h"
 
+#include "internal/work_shares.hpp"
 #include "mathext/unit_length.hpp"
 #include "object3d/gltf/accessors.hpp"
 #include "object3d/gltf/container.hpp"
@@ -93,6 +94,85 @@ void transform_direction(const double m[9], float v[3])
     scale_to_unit_length(out, v);
 }
 
+// What a primitive's vertices are read from, checked beforehand.
+struct VertexSources {
+    Accessors::FloatElements positions;
+    std::optional<Accessors::FloatElements> texcoords; // none: texture coordinates (0, 0)
+    std::optional<Accessors::FloatElements> normals;   // none: read later, or computed
+};
+
+// The normals [begin, end) of the vertices read and placed in the world.
+void read_normal_range(const Accessors::FloatElements &normals, const LinearPart &linear, t_object3d_vertex *vertices,
+                       ShareRange range)
+{
+    normals.read(range.begin, range.end, vertices[0].normal_vector, 11);
+    if (!linear.identity)
+        for (uint64_t i = range.begin; i < range.end; i++)
+            transform_direction(linear.normal, vertices[i].normal_vector);
+}
+
+// The vertices [begin, end) of a primitive: positions placed in the world,
+// texture coordinates with v turned upside down, and normals where they are
+// read now. Not zero-filled before: object3d_proc sets every tangent, the
+// normals are read here or later or all computed, and only missing texture
+// coordinates need zeros.
+void fill_vertices(const VertexSources &sources, const double world[16], const LinearPart &linear,
+                   t_object3d_vertex *vertices, ShareRange range)
+{
+    sources.positions.read(range.begin, range.end, vertices[0].coords, 11);
+    if (!linear.identity)
+        for (uint64_t i = range.begin; i < range.end; i++)
+            transform_point(linear.m, world + 12, vertices[i].coords);
+    if (sources.texcoords) {
+        sources.texcoords->read(range.begin, range.end, vertices[0].texture_coords, 11);
+        for (uint64_t i = range.begin; i < range.end; i++)
+            vertices[i].texture_coords[1] = 1 - vertices[i].texture_coords[1];
+    } else {
+        for (uint64_t i = range.begin; i < range.end; i++)
+            vertices[i].texture_coords[0] = vertices[i].texture_coords[1] = 0;
+    }
+    if (sources.normals)
+        read_normal_range(*sources.normals, linear, vertices, range);
+}
+
+// The triangles or line segments that a primitive's corners make, appended
+// to its surface and then written a range at a time.
+struct Elements {
+    uint32_t mode;
+    uint64_t count;
+    uint64_t corners;
+    bool mirrored;
+    t_object3d_polygon *polygons; // for the triangle modes
+    t_object3d_line *lines;       // for the line modes
+
+    static bool are_lines(uint32_t mode) { return mode == kLines || mode == kLineStrip || mode == kLineLoop; }
+
+    // The elements [begin, end), their corners given by `corner(i)`.
+    template <typename Corner> void write(ShareRange range, Corner corner) const
+    {
+        if (!are_lines(mode)) {
+            for (uint64_t i = range.begin; i < range.end; i++) {
+                uint32_t *v = polygons[i].vertex_indices;
+                if (mode == kTriangles) {
+                    v[0] = corner(3 * i), v[1] = corner(3 * i + 1), v[2] = corner(3 * i + 2);
+                } else if (mode == kTriangleStrip) {
+                    // Every second triangle of a strip turns the other way round.
+                    v[0] = corner(i), v[1] = corner(i + 1 + i % 2), v[2] = corner(i + 2 - i % 2);
+                } else {
+                    v[0] = corner(i + 1), v[1] = corner(i + 2), v[2] = corner(0);
+                }
+                if (mirrored)
+                    std::swap(v[1], v[2]);
+            }
+        } else {
+            for (uint64_t i = range.begin; i < range.end; i++) {
+                const uint64_t a = mode == kLines ? 2 * i : i, b = mode == kLines ? 2 * i + 1 : (i + 1) % corners;
+                lines[i].vertex_indices[0] = corner(a), lines[i].vertex_indices[1] = corner(b);
+            }
+        }
+    }
+};
+
 // One primitive placed in the world: where its vertices went.
 struct PlacedPrimitive {
     const Primitive *primitive;
@@ -114,16 +194,17 @@ public:
     {
         instances_ = place_meshes(document_);
         reserve_vertices();
-        bool normals_missing = false;
         for (const MeshInstance &instance : instances_)
             for (const Primitive &primitive : document_.meshes[instance.mesh].primitives)
-                if (add_primitive(primitive, instance))
-                    normals_missing = normals_missing || primitive.normal == kNone;
-        if (normals_missing)
+                add_primitive(primitive, instance);
+        // Computed normals sum over triangles of every primitive: the given
+        // ones replace them afterwards.
+        if (normals_missing_) {
             object3d_calculate_normals(object_);
-        for (const PlacedPrimitive &placed : placed_)
-            if (placed.primitive->normal != kNone)
-                read_normals(placed);
+            for (const PlacedPrimitive &placed : placed_)
+                if (placed.primitive->normal != kNone)
+                    read_normals(placed);
+        }
         object3d_mini(object_);
         object3d_proc(object_);
         for (const PlacedPrimitive &placed : placed_)
@@ -135,7 +216,8 @@ private:
     static bool draws(const Primitive &primitive) { return primitive.mode != kPoints && primitive.position != kNone; }
 
     // Counts the flattened model against the ceilings before anything is
-    // allocated for it, and makes room for all its vertices at once.
+    // allocated for it, makes room for all its vertices at once, and finds
+    // whether any of its primitives lacks normals.
     void reserve_vertices()
     {
         uint64_t vertices = 0, bytes = 0;
@@ -146,9 +228,9 @@ private:
                 const uint64_t count = accessors_.count(primitive.position, 3, "POSITION");
                 const uint64_t corners =
                     primitive.indices != kNone ? document_.accessors[primitive.indices].count : count;
-                const bool lines =
-                    primitive.mode == kLines || primitive.mode == kLineStrip || primitive.mode == kLineLoop;
+                const bool lines = Elements::are_lines(primitive.mode);
                 vertices += count;
+                normals_missing_ = normals_missing_ || primitive.normal == kNone;
                 bytes += count * sizeof(t_object3d_vertex) +
                          corners * (lines ? 2 * sizeof(t_object3d_line) : sizeof(t_object3d_polygon));
                 if (vertices > kLargestList)
@@ -159,12 +241,12 @@ private:
         reserve_list(object_->vertices, vertices);
     }
 
-    // Adds the primitive's vertices, triangles and lines; false when it
-    // draws nothing (points, or no positions).
-    bool add_primitive(const Primitive &primitive, const MeshInstance &instance)
+    // Adds the primitive's vertices, triangles and lines (nothing for points
+    // or without positions), on several threads for a large primitive.
+    void add_primitive(const Primitive &primitive, const MeshInstance &instance)
     {
         if (!draws(primitive))
-            return false;
+            return;
         const uint64_t count = accessors_.count(primitive.position, 3, "POSITION");
         check_count(primitive.normal, 3, count, "NORMAL");
         check_count(primitive.texcoord, 2, count, "TEXCOORD_0");
@@ -172,31 +254,24 @@ private:
         const Accessors::Indices indices =
             primitive.indices != kNone ? accessors_.read_indices(primitive.indices, count) : Accessors::Indices();
         const uint64_t corners = primitive.indices != kNone ? indices.count : count;
+        VertexSources sources{accessors_.float_elements(primitive.position, 3, "POSITION"), {}, {}};
+        if (primitive.texcoord != kNone)
+            sources.texcoords = accessors_.float_elements(primitive.texcoord, 2, "TEXCOORD_0");
+        const int32_t surface = surface_for(primitive.material);
+        if (!normals_missing_)
+            sources.normals = accessors_.float_elements(primitive.normal, 3, "NORMAL");
 
         const uint64_t first = object_->vertices.items_count;
-        // Not zero-filled: object3d_proc sets every tangent, the normals are
-        // read below or all computed, and only missing texture coordinates
-        // need zeros.
         t_object3d_vertex *vertices = append_items<t_object3d_vertex>(object_->vertices, count);
-        accessors_.read_floats(primitive.position, 3, vertices[0].coords, 11, "POSITION");
-        const LinearPart linear(instance.world);
-        if (!linear.identity)
-            for (uint64_t i = 0; i < count; i++)
-                transform_point(linear.m, instance.world + 12, vertices[i].coords);
-        if (primitive.texcoord != kNone) {
-            accessors_.read_floats(primitive.texcoord, 2, vertices[0].texture_coords, 11, "TEXCOORD_0");
-            for (uint64_t i = 0; i < count; i++)
-                vertices[i].texture_coords[1] = 1 - vertices[i].texture_coords[1];
-        } else {
-            for (uint64_t i = 0; i < count; i++)
-                vertices[i].texture_coords[0] = vertices[i].texture_coords[1] = 0;
-        }
         placed_.push_back({&primitive, &instance, first, count});
-
-        const int32_t surface = surface_for(primitive.material);
+        const LinearPart linear(instance.world);
+        const Elements elements = append_elements(surface, primitive.mode, corners, linear.mirrors());
         const auto corner = [&](uint64_t i) { return uint32_t(first + (indices.values ? indices.values[i] : i)); };
-        add_elements(surface, primitive.mode, corners, corner, linear.mirrors());
-        return true;
+        const unsigned threads = threads_for(std::max(count, elements.count));
+        run_in_shares(threads, [&](unsigned share) {
+            fill_vertices(sources, instance.world, linear, vertices, share_of(count, share, threads));
+            elements.write(share_of(elements.count, share, threads), corner);
+        });
     }
 
     void check_count(uint32_t accessor, uint32_t components, uint64_t count, const char *what)
@@ -205,43 +280,22 @@ private:
             refuse("the %s accessor %u has another count than POSITION", what, accessor);
     }
 
-    template <typename Corner>
-    void add_elements(int32_t surface_index, uint32_t mode, uint64_t corners, Corner corner, bool mirrored)
+    // Room on the surface for the triangles or line segments of `corners`
+    // corners of `mode`.
+    Elements append_elements(int32_t surface_index, uint32_t mode, uint64_t corners, bool mirrored)
     {
         t_object3d_surface &surface = object3d_surfaces(object_)[surface_index];
-        switch (mode) {
-        case kTriangles:
-        case kTriangleStrip:
-        case kTriangleFan: {
-            const uint64_t count = mode == kTriangles ? corners / 3 : corners >= 3 ? corners - 2 : 0;
-            t_object3d_polygon *polygon = append_items<t_object3d_polygon>(surface.polygons, count);
-            for (uint64_t i = 0; i < count; i++, polygon++) {
-                uint32_t *v = polygon->vertex_indices;
-                if (mode == kTriangles) {
-                    v[0] = corner(3 * i), v[1] = corner(3 * i + 1), v[2] = corner(3 * i + 2);
-                } else if (mode == kTriangleStrip) {
-                    // Every second triangle of a strip turns the other way round.
-                    v[0] = corner(i), v[1] = corner(i + 1 + i % 2), v[2] = corner(i + 2 - i % 2);
-                } else {
-                    v[0] = corner(i + 1), v[1] = corner(i + 2), v[2] = corner(0);
-                }
-                if (mirrored)
-                    std::swap(v[1], v[2]);
-            }
-            break;
+        Elements elements{mode, 0, corners, mirrored, nullptr, nullptr};
+        if (!Elements::are_lines(mode)) {
+            elements.count = mode == kTriangles ? corners / 3 : corners >= 3 ? corners - 2 : 0;
+            elements.polygons = append_items<t_object3d_polygon>(surface.polygons, elements.count);
+        } else {
+            elements.count = mode == kLines       ? corners / 2
+                             : mode == kLineStrip ? (corners >= 2 ? corners - 1 : 0)
+                                                  : (corners >= 2 ? corners : 0);
+            elements.lines = append_items<t_object3d_line>(surface.lines, elements.count);
         }
-        default: {
-            const uint64_t count = mode == kLines       ? corners / 2
-                                   : mode == kLineStrip ? (corners >= 2 ? corners - 1 : 0)
-                                                        : (corners >= 2 ? corners : 0);
-            t_object3d_line *line = append_items<t_object3d_line>(surface.lines, count);
-            for (uint64_t i = 0; i < count; i++, line++) {
-                const uint64_t a = mode == kLines ? 2 * i : i, b = mode == kLines ? 2 * i + 1 : (i + 1) % corners;
-                line->vertex_indices[0] = corner(a), line->vertex_indices[1] = corner(b);
-            }
-            break;
-        }
-        }
+        return elements;
     }
 
     // The surface of a material (kNone: the default), made when first met.
@@ -262,11 +316,12 @@ private:
     void read_normals(const PlacedPrimitive &placed)
     {
         t_object3d_vertex *vertices = object3d_vertices(object_) + placed.first_vertex;
-        accessors_.read_floats(placed.primitive->normal, 3, vertices[0].normal_vector, 11, "NORMAL");
+        const Accessors::FloatElements normals = accessors_.float_elements(placed.primitive->normal, 3, "NORMAL");
         const LinearPart linear(placed.instance->world);
-        if (!linear.identity)
-            for (uint64_t i = 0; i < placed.vertex_count; i++)
-                transform_direction(linear.normal, vertices[i].normal_vector);
+        const unsigned threads = threads_for(placed.vertex_count);
+        run_in_shares(threads, [&](unsigned share) {
+            read_normal_range(normals, linear, vertices, share_of(placed.vertex_count, share, threads));
+        });
     }
 
     // TANGENT oriented as the library's own tangents from texture
@@ -299,6 +354,7 @@ private:
     std::vector<PlacedPrimitive> placed_;
     std::map<uint32_t, int32_t> surfaces_;
     const uint64_t byte_budget_;
+    bool normals_missing_ = false; // some primitive that draws has no normals
 };
 
 struct ObjectDeleter {
