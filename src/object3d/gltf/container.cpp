@@ -3,6 +3,7 @@
 #include "object3d/gltf/container.hpp"
 
 #include "file_utils.h"
+#include "internal/work_shares.hpp"
 #include "object3d/gltf/failure.hpp"
 
 #include <algorithm>
@@ -115,6 +116,27 @@ Blob base64_decoded(std::string_view text, const char *what)
     return blob;
 }
 
+// Large files are read in shares of at least 4 MiB, on at most 8 threads.
+constexpr uint64_t kLeastFileShare = uint64_t(4) << 20;
+constexpr unsigned kMostFileThreads = 8;
+
+// Reads the file's bytes [begin, end) into `bytes` + begin: 0 when done, the
+// errno of a failed read, or -1 when the file ends before `end`.
+int read_range(int descriptor, uint8_t *bytes, size_t begin, size_t end)
+{
+    while (begin < end) {
+        const ssize_t got = pread(descriptor, bytes + begin, end - begin, off_t(begin));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return -1;
+        begin += size_t(got);
+    }
+    return 0;
+}
+
 } // namespace
 
 Blob Blob::with_capacity(size_t capacity)
@@ -145,15 +167,17 @@ Blob read_file(const std::string &path, const char *what, uint64_t limit)
     const size_t size = size_t(std::min<uint64_t>(uint64_t(status.st_size), limit));
     Blob blob = Blob::with_capacity(size);
     blob.size = size;
-    size_t done = 0;
-    while (done < blob.size) {
-        const ssize_t got = read(file.get(), blob.data() + done, blob.size - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            refuse("%s: cannot read %s (%s)", what, path.c_str(), got < 0 ? strerror(errno) : "it became shorter");
-        done += size_t(got);
-    }
+    // A large file in shares read side by side: copying from the system's
+    // cache into fresh pages goes at the speed of one processor.
+    const unsigned threads = share_count(size, kLeastFileShare, kMostFileThreads);
+    std::vector<int> errors(threads, 0); // the share's errno, -1 when the file became shorter
+    run_in_shares(threads, [&](unsigned share) {
+        const auto [begin, end] = share_of(size, share, threads);
+        errors[share] = read_range(file.get(), blob.data(), begin, end);
+    });
+    for (int error : errors)
+        if (error != 0)
+            refuse("%s: cannot read %s (%s)", what, path.c_str(), error > 0 ? strerror(error) : "it became shorter");
     return blob;
 }
 
