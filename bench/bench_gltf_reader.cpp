@@ -13,6 +13,13 @@
 // speed does not skew; the rows of the quantized and compressed files state
 // their speed against assimp's on the plain file. Throughput is bytes of
 // .glb read into a finished object per second. Skipped without gltfpack.
+//
+// A thread is made and ended before anything is measured: once a process
+// has made one, the C and C++ libraries leave their single-thread shortcuts
+// (plain reference counts, unlocked allocation), which makes assimp about an
+// eighth slower. glint's load makes threads for a large model, so without
+// this the assimp turns after the first glint turn would be measured slower
+// than those before it.
 
 #include "glint_gltf.h"
 #include "object3d.h"
@@ -26,6 +33,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -97,6 +105,7 @@ void run_glint(benchmark::State &state, const std::string &variant)
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
+    std::thread([] {}).join();
     const std::string sheet = write_model(Faces::kTriangles);
     const std::string obj = sheet + ".obj";
     if (rename(sheet.c_str(), obj.c_str()) != 0)
