@@ -17,8 +17,7 @@ namespace glint {
 // on.
 inline unsigned share_count(uint64_t count, uint64_t least, unsigned most)
 {
-    return static_cast<unsigned>(
-        std::max<uint64_t>(1, std::min<uint64_t>({count / least, usable_processors(), most})));
+    return static_cast<unsigned>(std::max<uint64_t>(1, std::min<uint64_t>({count / least, usable_processors(), most})));
 }
 
 // Share `share` of `shares` equal shares of [0, count).
