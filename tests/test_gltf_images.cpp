@@ -66,6 +66,12 @@ TEST_F(GltfImages, MapsFromAFileADataUriAndABufferView)
     const size_t image_offset = with_image.add_bytes(png.data(), png.size());
     const std::string view = ",{\"buffer\":0,\"byteOffset\":" + std::to_string(image_offset) +
                              ",\"byteLength\":" + std::to_string(png.size()) + "}";
+    // A TGA map embedded without a mimeType, as gltfpack embeds one.
+    const std::string tga = tga_picture(image, TgaRows::kTopFirst);
+    GltfData with_tga = triangle_data();
+    const size_t tga_offset = with_tga.add_bytes(tga.data(), tga.size());
+    const std::string tga_view = ",{\"buffer\":0,\"byteOffset\":" + std::to_string(tga_offset) +
+                                 ",\"byteLength\":" + std::to_string(tga.size()) + "}";
     const struct {
         const char *name;
         std::string path;
@@ -83,6 +89,10 @@ TEST_F(GltfImages, MapsFromAFileADataUriAndABufferView)
         {"buffer view",
          write_gltf(dir, "view.glb", textured_triangle("{\"bufferView\":1,\"mimeType\":\"image/png\"}", "", "", view),
                     with_image, GltfLayout::glb),
+         false},
+        {"TGA in a buffer view",
+         write_gltf(dir, "tga.glb", textured_triangle("{\"bufferView\":1}", "", "", tga_view), with_tga,
+                    GltfLayout::glb),
          false},
     };
     for (const auto &c : cases) {
@@ -176,6 +186,10 @@ TEST_F(GltfImages, AnImageThatCannotBeReadLeavesTheMapOut)
         {"{\"uri\":\"broken.png\"}", "cannot be read"},
         {"{\"uri\":\"data:image/png;base64," + base64(huge_png) + "\"}", "larger than the largest texture"},
         {"{\"uri\":\"data:image/png;base64,AAAA\"}", "cannot be read"},
+        // A TGA's size is read from its header too, before it is decoded.
+        {"{\"uri\":\"data:application/octet-stream;base64," + base64(tga_bytes({0, 2, 65535, 65535, 32, 0}, "")) +
+             "\"}",
+         "larger than the largest texture"},
         {"{\"uri\":\"http://example.com/a.png\"}", "scheme"},
     };
     for (const auto &c : cases) {

@@ -225,4 +225,10 @@ ImageHeader read_image_header(const void *data, size_t size)
     return read_header(bytes);
 }
 
+ImageHeader read_tga_image_header(const void *data, size_t size)
+{
+    MemoryBytes bytes(data, size);
+    return has_tga_fields(bytes) ? read_tga_header(bytes) : ImageHeader{};
+}
+
 } // namespace glint

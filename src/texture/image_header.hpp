@@ -44,5 +44,10 @@ struct ImageHeader {
 ImageHeader read_image_header(const char *filename);
 // The same for an image held in memory, by its bytes alone (never TGA).
 ImageHeader read_image_header(const void *data, size_t size);
+// The header of TGA bytes held in memory, which carry no signature: `unknown`
+// unless the fields that tell the layout have values the TGA decoder takes
+// (which other formats' first bytes may have too: read only bytes that no
+// other header told).
+ImageHeader read_tga_image_header(const void *data, size_t size);
 
 } // namespace glint

@@ -93,5 +93,10 @@ ImageHeader read_other_header(Bytes &bytes);
 // A TGA header, which SDL2_image reads for every file named "*.tga" in any
 // case, whatever its bytes.
 ImageHeader read_tga_header(Bytes &bytes);
+// Whether the TGA fields that tell the layout hold values SDL2_image's TGA
+// decoder takes (colour map type 0 or 1; image type 1, 2, 3, 9, 10 or 11; 8,
+// 15, 16, 24 or 32 bits per pixel): the only sign of a TGA's bytes, which
+// carry no signature.
+bool has_tga_fields(Bytes &bytes);
 
 } // namespace glint::image_header

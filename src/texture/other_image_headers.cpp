@@ -189,6 +189,17 @@ ImageHeader read_other_header(Bytes &bytes)
 // all be in the file; a run-length packet of at least 2 bytes gives 128
 // pixels at most. The decoder fails on missing pixels only after allocating
 // the whole image.
+bool has_tga_fields(Bytes &bytes)
+{
+    unsigned char head[18];
+    if (!bytes.read(0, head, sizeof head))
+        return false;
+    const uint8_t colour_map_type = head[1], type = head[2], depth = head[16];
+    const bool known_type = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+    const bool known_depth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    return colour_map_type <= 1 && known_type && known_depth;
+}
+
 ImageHeader read_tga_header(Bytes &bytes)
 {
     unsigned char head[18];

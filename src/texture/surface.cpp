@@ -129,14 +129,16 @@ SDL_Surface *decode_image(const char *filename, const ImageHeader &header, GLenu
     return decode_within_limit(header, limit, [filename] { return IMG_Load(filename); });
 }
 
-SDL_Surface *decode_image(const void *data, size_t size, const ImageHeader &header, GLenum limit)
+SDL_Surface *decode_image(const void *data, size_t size, const ImageHeader &header, GLenum limit, const char *type)
 {
     if (size > size_t(INT32_MAX)) {
         SDL_SetError("Image data of %zu bytes are more than SDL reads from memory", size);
         return nullptr;
     }
-    return decode_within_limit(header, limit,
-                               [data, size] { return IMG_Load_RW(SDL_RWFromConstMem(data, int(size)), 1); });
+    return decode_within_limit(header, limit, [data, size, type] {
+        SDL_RWops *bytes = SDL_RWFromConstMem(data, int(size));
+        return type ? IMG_LoadTyped_RW(bytes, 1, type) : IMG_Load_RW(bytes, 1);
+    });
 }
 
 } // namespace glint

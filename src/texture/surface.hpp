@@ -28,8 +28,10 @@ using ScopedSurface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 // decoder trusting a huge declared size fails instead of taking gigabytes.
 SDL_Surface *decode_image(const char *filename, const ImageHeader &header, GLenum limit);
 // The same for an image of `size` bytes held in memory (read_image_header's
-// overload for memory gives its header); the format is told by its bytes.
-SDL_Surface *decode_image(const void *data, size_t size, const ImageHeader &header, GLenum limit);
+// overload for memory gives its header); the format is told by its bytes, or
+// is SDL2_image's `type` ("TGA") where given.
+SDL_Surface *decode_image(const void *data, size_t size, const ImageHeader &header, GLenum limit,
+                          const char *type = nullptr);
 
 // The OpenGL format of a surface's pixel bytes, taken in memory order as red,
 // green, blue (, alpha): GL_RGB for 3 bytes per pixel, GL_RGBA for 4, 0 for

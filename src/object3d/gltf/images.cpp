@@ -35,10 +35,20 @@ bool load_image_texture(t_texture &texture, const ImageSource &source, const Sam
     // The size is read from the header and checked before anything is
     // decoded, as for every texture: any size OpenGL takes, powers of two or not.
     const bool in_file = !source.path.empty();
-    const ImageHeader header =
+    ImageHeader header =
         in_file ? read_image_header(source.path.c_str()) : read_image_header(source.data.data(), source.data.size());
-    ScopedSurface surface(in_file ? decode_image(source.path.c_str(), header, GL_MAX_TEXTURE_SIZE)
-                                  : decode_image(source.data.data(), source.data.size(), header, GL_MAX_TEXTURE_SIZE));
+    // glTF names no TGA type, yet converters embed TGA maps as they are
+    // (gltfpack with no mimeType): bytes of no format known by its
+    // signature are read as TGA where their fields say so.
+    const char *type = nullptr;
+    if (!in_file && header.status == ImageHeader::Status::unknown) {
+        const ImageHeader tga = read_tga_image_header(source.data.data(), source.data.size());
+        if (tga.status != ImageHeader::Status::unknown)
+            header = tga, type = "TGA";
+    }
+    ScopedSurface surface(
+        in_file ? decode_image(source.path.c_str(), header, GL_MAX_TEXTURE_SIZE)
+                : decode_image(source.data.data(), source.data.size(), header, GL_MAX_TEXTURE_SIZE, type));
     if (surface)
         surface = readable_by_opengl(std::move(surface));
     if (!surface || !fits_texture_limit(surface->w, surface->h, GL_MAX_TEXTURE_SIZE)) {
