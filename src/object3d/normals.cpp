@@ -1,6 +1,6 @@
 // Preparing an object for drawing: vertex normals, clean-up of empty
 // surfaces and unused materials, tangents, and the opaque-first surface order.
-#include "internal/usable_processors.hpp"
+#include "internal/work_shares.hpp"
 #include "mathext.h"
 #include "mathext/unit_length.hpp"
 #include "object3d/object3d.hpp"
@@ -288,12 +288,6 @@ void prepare_vertices(t_object3d *object, VertexRange range, const std::vector<C
     steps.finish_before(range.end);
 }
 
-// Share `t` of `threads` equal shares of the vertices.
-VertexRange share_of(uint64_t vertex_count, unsigned t, unsigned threads)
-{
-    return {vertex_count * t / threads, vertex_count * (t + 1) / threads};
-}
-
 // Whether most polygons have their corners close together (within a
 // quarter of a share of `threads` shares), judged from about kSampled
 // polygons spread over the lists. Where the faces are in no particular order
@@ -334,9 +328,7 @@ constexpr unsigned kMostTangentThreads = 8;
 unsigned tangent_threads(const t_object3d *object)
 {
     constexpr uint64_t kVerticesPerThread = 32768;
-    const uint64_t wanted = object->vertices.items_count / kVerticesPerThread;
-    const unsigned threads = static_cast<unsigned>(
-        std::max<uint64_t>(1, std::min<uint64_t>({wanted, glint::usable_processors(), kMostTangentThreads})));
+    const unsigned threads = glint::share_count(object->vertices.items_count, kVerticesPerThread, kMostTangentThreads);
     return threads > 1 && polygons_keep_together(object, threads) ? threads : 1;
 }
 
@@ -471,9 +463,13 @@ void object3d_proc(t_object3d *object)
         run_on_threads(
             threads,
             [&](unsigned t) {
-                find_corner_spans(object, blocks * t / threads, blocks * (t + 1) / threads, spans.data());
+                const auto [first, last] = glint::share_of(blocks, t, threads);
+                find_corner_spans(object, first, last, spans.data());
             },
-            [&](unsigned t) { prepare_vertices(object, share_of(vertex_count, t, threads), &spans); });
+            [&](unsigned t) {
+                const auto [begin, end] = glint::share_of(vertex_count, t, threads);
+                prepare_vertices(object, {begin, end}, &spans);
+            });
     }
     // Opaque first: largest diffuse alpha first, by exchanges.
     t_object3d_surface *surfaces = object3d_surfaces(object);
