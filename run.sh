@@ -217,7 +217,7 @@ run_fuzz() { # seconds per target
 
 # Every C and C++ source but the generated font table.
 formatted_sources() {
-    git -C "$root" ls-files '*.c' '*.h' '*.cpp' '*.hpp' | grep -v '^src/text/render_text_cp1250\.cpp$'
+    git -C "$root" ls-files --cached --others --exclude-standard '*.c' '*.h' '*.cpp' '*.hpp' | grep -v '^src/text/render_text_cp1250\.cpp$'
 }
 
 run_format() { # --check or nothing
