@@ -702,13 +702,22 @@ TEST_F(ObjReaderDifferential, LargeModelsBuildTheReferenceObject)
     expect_same_as_reference(mutated(text, rng), "mutated large model");
 }
 
+// What lies among a shuffled model's faces besides smoothing groups.
+enum class AmongFaces {
+    kMaterials,            // a material choice every 2000 faces or so
+    kAsManyLines,          // those, and as many polylines as faces
+    kFewMaterialsAndLines, // a few of each: most parts of the file hold neither
+};
+
 // The entries of a grid (grid_entries), then its faces in a random order, as files whose faces were reordered for
 // a vertex cache or merged from parts hold them: the corners name positions
-// all over the lists. Among the faces lie smoothing groups, materials and,
-// in the line-heavy form, as many polylines as faces (through the same
-// positions, so lines and faces share chains), and corners of every form.
-std::string shuffled_model(std::mt19937 &rng, bool line_heavy)
+// all over the lists. Among the faces lie smoothing groups, materials and
+// polylines (`among`; through the same positions, so lines and faces share
+// chains), and corners of every form.
+std::string shuffled_model(std::mt19937 &rng, AmongFaces among)
 {
+    const bool line_heavy = among == AmongFaces::kAsManyLines;
+    const unsigned material_every = among == AmongFaces::kFewMaterialsAndLines ? 20000 : 2000;
     const int side = 180;
     std::string text = "mtllib materials.mtl\n" + grid_entries(side);
     char line[192];
@@ -741,8 +750,12 @@ std::string shuffled_model(std::mt19937 &rng, bool line_heavy)
             }
             if (rng() % 500 == 0)
                 lines.push_back(rng() % 2 ? "s 1\n" : "s off\n");
-            if (rng() % 2000 == 0)
+            if (rng() % material_every == 0)
                 lines.push_back(rng() % 2 ? "usemtl red\n" : "usemtl glass\n");
+            if (among == AmongFaces::kFewMaterialsAndLines && rng() % 20000 == 0) {
+                snprintf(line, sizeof line, "l %d %d/%d\n", a, e, e);
+                lines.push_back(line);
+            }
         }
     std::shuffle(lines.begin(), lines.end(), rng);
     for (const std::string &face : lines)
@@ -751,14 +764,19 @@ std::string shuffled_model(std::mt19937 &rng, bool line_heavy)
 }
 
 // Faces and polylines in random orders, large enough to be scanned on
-// threads, build the reference object on every number of processors.
+// threads, build the reference object on every number of processors: where
+// the parts of the file hold materials or lines, and where most hold
+// neither (and are built on threads too), their corners reusing vertices of
+// parts before them and adding to their smoothed normals.
 TEST_F(ObjReaderDifferential, ShuffledFacesAndLinesBuildTheReferenceObjectOnEveryThreadCount)
 {
     std::mt19937 rng(11);
-    for (bool line_heavy : {false, true}) {
-        const std::string text = shuffled_model(rng, line_heavy);
+    for (AmongFaces among : {AmongFaces::kMaterials, AmongFaces::kAsManyLines, AmongFaces::kFewMaterialsAndLines}) {
+        const std::string text = shuffled_model(rng, among);
         ASSERT_GT(text.size(), size_t(4) << 20);
-        expect_same_on_every_thread_count(text, line_heavy ? "shuffled lines and faces" : "shuffled faces");
+        expect_same_on_every_thread_count(text, among == AmongFaces::kMaterials     ? "shuffled faces"
+                                                : among == AmongFaces::kAsManyLines ? "shuffled lines and faces"
+                                                                                    : "shuffled faces, few materials");
     }
 }
 

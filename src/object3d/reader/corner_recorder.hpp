@@ -3,6 +3,7 @@
 #pragma once
 
 #include "object3d.h"
+#include "object3d/object3d.hpp"
 #include "object3d/reader/list_growth.hpp"
 #include "object3d/reader/obj_scan.hpp"
 
@@ -32,6 +33,34 @@ inline int32_t cache_index(int32_t raw, uint64_t count)
 inline bool in_range(int32_t index, uint64_t count)
 {
     return static_cast<uint64_t>(static_cast<int64_t>(index)) < count;
+}
+
+// Whether a corner of `position`, `texture`, `normal` in smoothing group
+// `group` reuses the vertex of the earlier record along its position's
+// chain: a polyline's corner (`line`) any record of the same position and
+// texture coordinates, a face's corner only a face's record of the same
+// key (a face corner that carries the polyline's mark matches none).
+inline bool same_corner(const t_object3d_iset &earlier, int32_t position, int32_t texture, int32_t normal,
+                        int32_t group, bool line)
+{
+    return earlier.vertex_index == position && earlier.texture_index == texture &&
+           (line || (earlier.normal_index == normal && earlier.gi == group &&
+                     !(normal == kLineCornerMark && group == kLineCornerMark)));
+}
+
+// A new corner's vertex: the position, normal and texture coordinates that
+// its record names where they were read already (each given as null when
+// not), the rest 0.
+inline void set_new_vertex(t_object3d_vertex &vertex, const float *position, const float *normal,
+                           const float *texture_coords)
+{
+    memset(&vertex, 0, sizeof vertex);
+    if (position)
+        memcpy(vertex.coords, position, sizeof vertex.coords);
+    if (normal)
+        memcpy(vertex.normal_vector, normal, sizeof vertex.normal_vector);
+    if (texture_coords)
+        memcpy(vertex.texture_coords, texture_coords, sizeof vertex.texture_coords);
 }
 
 // Gives corners their records and vertices while the record list has room.
@@ -79,10 +108,7 @@ public:
         if (valid_position) {
             for (int32_t j = positions_[position]._ii; j >= 0; j = records_[j]._ii) {
                 const t_object3d_iset &earlier = records_[j];
-                bool same = earlier.vertex_index == position && earlier.texture_index == texture &&
-                            (line || (earlier.normal_index == normal && earlier.gi == group &&
-                                      !(normal == kLineCornerMark && group == kLineCornerMark)));
-                if (same) {
+                if (same_corner(earlier, position, texture, normal, group, line)) {
                     positions_[position]._ii = index;
                     record._ii = j;
                     record.vi = earlier.vi;
@@ -95,17 +121,14 @@ public:
         t_object3d_vertex *vertex = append_item<t_object3d_vertex>(object_->vertices);
         if (!vertex)
             return;
-        memset(vertex, 0, sizeof *vertex);
-        if (valid_position) {
+        if (valid_position)
             positions_[position]._ii = index;
-            memcpy(vertex->coords, positions_[position].v, sizeof vertex->coords);
-        }
-        if (!line && in_range(normal, normal_count_))
-            memcpy(vertex->normal_vector, items<t_object3d_vec3>(object_->cached_normal_indices)[normal].v,
-                   sizeof vertex->normal_vector);
-        if (in_range(texture, texture_count_))
-            memcpy(vertex->texture_coords, items<t_object3d_vec2>(object_->cached_texture_indices)[texture].v,
-                   sizeof vertex->texture_coords);
+        set_new_vertex(
+            *vertex, valid_position ? positions_[position].v : nullptr,
+            !line && in_range(normal, normal_count_) ? items<t_object3d_vec3>(object_->cached_normal_indices)[normal].v
+                                                     : nullptr,
+            in_range(texture, texture_count_) ? items<t_object3d_vec2>(object_->cached_texture_indices)[texture].v
+                                              : nullptr);
         record._ii = -1;
         record.vi = static_cast<int32_t>(object_->vertices.items_count - 1);
         record.gi = group;

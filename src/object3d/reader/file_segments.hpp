@@ -27,11 +27,16 @@ constexpr uint64_t kSegmentBytes = 64;
 constexpr uint64_t kSegmentBytes = uint64_t(1) << 20;
 #endif
 
-// Files up to this size are read on the caller's thread alone; larger ones
-// are scanned on up to this many threads, which is enough for the building
-// side to be the slower one.
+// Files up to this size are read on the caller's thread alone. Larger ones,
+// with fewer than kTeamFrom processors, are scanned on up to
+// kMostScanningThreads threads while the caller's thread builds in file
+// order, which is then the slower side; with more, they are read in rounds
+// on a thread per processor, each scanning a segment and then building it
+// with the others (SegmentBuild), which takes more work in all than
+// building in file order but spreads it over every thread.
 constexpr uint64_t kThreadedFrom = 4 * kSegmentBytes;
 constexpr size_t kMostScanningThreads = 3;
+constexpr unsigned kTeamFrom = 6;
 
 // Scans segments of one open file with a reader of its own: the next segment
 // goes on from where the last one ended, any other starts at the first line
@@ -83,21 +88,22 @@ private:
 
 struct FileSegments {
     uint64_t count;
-    size_t workers;
+    size_t workers;   // scanning threads besides the caller's
+    unsigned threads; // processors: a team of them from kTeamFrom on
 };
 
 // A regular file of more than kThreadedFrom bytes is cut into segments for
-// scanning threads; any other file is one run of segments read in turn on
-// the caller's thread (a stream never has to be positioned).
+// threads; any other file is one run of segments read in turn on the
+// caller's thread (a stream never has to be positioned).
 inline FileSegments segments_of(FILE *file)
 {
     struct stat status;
     const unsigned threads = usable_processors();
     if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) ||
         static_cast<uint64_t>(status.st_size) <= kThreadedFrom || threads < 2)
-        return {UINT64_MAX, 0};
+        return {UINT64_MAX, 0, 1};
     const uint64_t size = static_cast<uint64_t>(status.st_size);
-    return {(size + kSegmentBytes - 1) / kSegmentBytes, std::min<size_t>(threads - 1, kMostScanningThreads)};
+    return {(size + kSegmentBytes - 1) / kSegmentBytes, std::min<size_t>(threads - 1, kMostScanningThreads), threads};
 }
 
 } // namespace glint

@@ -10,9 +10,13 @@
 // "%d", "%f" and "%s" conversions would. The object is built from the records
 // in file order (ObjReader), each corner through the CornerRecorder
 // (corner_recorder.hpp), the lists growing as list_growth.hpp has them.
-// Large files are scanned in segments (file_segments.hpp) on threads of their
-// own (SegmentPipeline) while the caller's thread builds. No allocation per
-// line.
+// Large files are scanned in segments (file_segments.hpp): on threads of
+// their own (SegmentPipeline) while the caller's thread builds, or, with
+// more processors, in rounds of one segment per thread of a team
+// (thread_team.hpp), each thread scanning its segment, then the runs of
+// segments that can be built apart built on the threads (SegmentBuild,
+// parallel_build.hpp) and the others in file order on the caller's thread.
+// No allocation per line.
 
 #include "file_utils.h"
 #include "internal/scoped_file.hpp"
@@ -25,9 +29,13 @@
 #include "object3d/reader/line_records.hpp"
 #include "object3d/reader/line_scanner.hpp"
 #include "object3d/reader/list_growth.hpp"
+#include "object3d/reader/obj_lines.hpp"
 #include "object3d/reader/obj_scan.hpp"
+#include "object3d/reader/parallel_build.hpp"
+#include "object3d/reader/thread_team.hpp"
 #include "util/log.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -146,6 +154,12 @@ public:
     // not read, as when its block cannot be.
     bool ok() const { return corners_ != nullptr; }
 
+    // The surface that faces go to and the smoothing group they take, for
+    // the segments built apart.
+    int32_t surface() const { return surface_; }
+    int32_t group() const { return group_; }
+    void set_group(int32_t group) { group_ = group; }
+
     void use(const LineRecords &records)
     {
         ChainPrefetch ahead(*object_, records);
@@ -180,83 +194,42 @@ private:
     // passes.
     template <class Entry> [[gnu::always_inline]] void add_cache_entry(t_mem_buffer &cache, const uint32_t *&w)
     {
-        constexpr size_t kCount = sizeof(Entry::v) / sizeof(float);
-        if (Entry *entry = append_item<Entry>(cache)) {
-            memcpy(entry->v, w, sizeof entry->v);
-            entry->_ii = -1;
-        }
-        w += kCount;
+        if (Entry *entry = append_item<Entry>(cache))
+            set_entry(*entry, w);
+        w += sizeof(Entry::v) / sizeof(float);
     }
 
     void read_piece(const char *piece)
     {
-        // The lines that make up nearly all of a model, keyword first on the
-        // line, before the general word split. A byte is looked at only when
-        // the one before it is not the terminator: a piece may be empty (a
-        // NUL byte at a line's start) and nothing after it is text.
-        const char first = piece[0];
-        if (first == 'f' || first == 'v') {
-            if (is_c_space(piece[1]))
-                return first == 'f' ? read_f(piece + 1) : read_position(piece + 1);
-            if (first == 'v' && (piece[1] == 't' || piece[1] == 'n') && is_c_space(piece[2]))
-                return piece[1] == 't' ? read_texture_coords(piece + 2) : read_normal(piece + 2);
-        }
-        const char *token;
-        const char *argument = scan::scan_token(piece, &token);
-        if (!argument)
+        const Piece line = classify_piece(piece);
+        switch (line.kind) {
+        case PieceKind::kFace:
+            return read_f(line.argument);
+        case PieceKind::kPosition:
+            return read_cache_entry<t_object3d_vec3>(object_->cached_vertex_indices, line.argument);
+        case PieceKind::kTextureCoords:
+            return read_cache_entry<t_object3d_vec2>(object_->cached_texture_indices, line.argument);
+        case PieceKind::kNormal:
+            return read_cache_entry<t_object3d_vec3>(object_->cached_normal_indices, line.argument);
+        case PieceKind::kPolyline:
+            return read_l(line.argument);
+        case PieceKind::kSmoothingGroup:
+            group_ = scan::scan_atoi(line.argument);
             return;
-        size_t length = static_cast<size_t>(argument - token);
-        if (length == 1) {
-            switch (token[0]) {
-            case 'f':
-                return read_f(argument);
-            case 'v':
-                return read_position(argument);
-            case 'l':
-                return read_l(argument);
-            case 's':
-                group_ = scan::scan_atoi(argument);
-                return;
-            default:
-                return;
-            }
-        }
-        if (length == 2 && token[0] == 'v') {
-            if (token[1] == 't')
-                return read_texture_coords(argument);
-            if (token[1] == 'n')
-                return read_normal(argument);
+        case PieceKind::kMaterialLibrary:
+            return read_mtllib(line.argument);
+        case PieceKind::kUseMaterial:
+            surface_ = object3d_read_usemtl(directory_.c_str(), material_file_.c_str(), line.argument, object_);
+            return;
+        case PieceKind::kNone:
             return;
         }
-        if (scan::is_keyword(token, argument, "mtllib"))
-            return read_mtllib(argument);
-        if (scan::is_keyword(token, argument, "usemtl"))
-            surface_ = object3d_read_usemtl(directory_.c_str(), material_file_.c_str(), argument, object_);
     }
 
-    // "v x y z", "vn x y z", "vt u v": numbers the line does not give stay 0;
-    // further numbers (a w component) are ignored.
-    template <class Entry, int kCount> void read_cache_entry(t_mem_buffer &cache, const char *argument)
+    template <class Entry> void read_cache_entry(t_mem_buffer &cache, const char *argument)
     {
-        Entry *entry = append_item<Entry>(cache);
-        if (!entry)
-            return;
-        for (float &value : entry->v)
-            value = 0.0f;
-        scan::scan_floats(argument, entry->v, kCount);
-        entry->_ii = -1;
-    }
-    void read_position(const char *argument)
-    {
-        read_cache_entry<t_object3d_vec3, 3>(object_->cached_vertex_indices, argument);
-    }
-    void read_normal(const char *argument)
-    {
-        read_cache_entry<t_object3d_vec3, 3>(object_->cached_normal_indices, argument);
-    }
-    void read_texture_coords(const char *argument)
-    {
-        read_cache_entry<t_object3d_vec2, 2>(object_->cached_texture_indices, argument);
+        if (Entry *entry = append_item<Entry>(cache))
+            set_entry_from_text(*entry, argument);
     }
 
     void read_mtllib(const char *argument)
@@ -264,17 +237,6 @@ private:
         const char *name;
         if (const char *end = scan::scan_token(argument, &name))
             material_file_.assign(name, end);
-    }
-
-    // The corners that `scan_corner` finds one after the other in `argument`,
-    // into corners_; returns their count. Each takes at least one character
-    // of the piece, so corners_ holds them all.
-    int32_t scan_corners(const char *argument, int (*scan_corner)(const char *, scan::Corner *))
-    {
-        int32_t count = 0;
-        for (const char *p = argument; int used = scan_corner(p, &corners_[count]); p += used)
-            ++count;
-        return count;
     }
 
     // Records the corners and returns them (contiguous in the corner
@@ -303,7 +265,10 @@ private:
         return items<t_object3d_iset>(records) + first;
     }
 
-    void read_f(const char *argument) { add_face(corners_.get(), scan_corners(argument, scan::scan_face_corner)); }
+    void read_f(const char *argument)
+    {
+        add_face(corners_.get(), scan_corners(argument, scan::scan_face_corner, corners_.get()));
+    }
 
     // One face of `count` corners: their records, the smoothing-group normal
     // sums, the fan.
@@ -326,8 +291,9 @@ private:
     void read_l(const char *argument)
     {
         int32_t count;
-        const t_object3d_iset *corners = record_corners(corners_.get(), scan_corners(argument, scan::scan_line_corner),
-                                                        kLineCornerMark, true, &count);
+        const t_object3d_iset *corners =
+            record_corners(corners_.get(), scan_corners(argument, scan::scan_line_corner, corners_.get()),
+                           kLineCornerMark, true, &count);
         for (int32_t i = 0; i + 1 < count; ++i)
             add_line(corners[i].vi, corners[i + 1].vi);
     }
@@ -395,6 +361,94 @@ uint64_t faces_and_lines(const t_object3d &object)
     return count;
 }
 
+// A file read on the caller's thread, its segments scanned on up to
+// `segments.workers` threads of their own while the caller's thread builds.
+void read_in_file_order(ObjReader &reader, FILE *opened, const FileSegments &segments)
+{
+    FileScanner own_scanner(opened);
+    if (!own_scanner.ok())
+        return;
+    SegmentPipeline pipeline(segments.count, segments.workers, kLargestRecord, scan::kScanPadding);
+    const int descriptor = fileno(opened);
+    pipeline.run(
+        [&] { return WorkerScanner(descriptor, segments.count); },
+        [&](uint64_t segment, LineRecords &records) { return own_scanner.scan(segment, segments.count, records); },
+        [&](const LineRecords &records) { reader.use(records); });
+}
+
+// A member of the team that reads a file in rounds: its scanner, the
+// records of its segment in the round, what they add.
+struct RoundMember {
+    explicit RoundMember(int descriptor) : scanner(descriptor) {}
+    FileScanner scanner;
+    LineRecords records{kLargestRecord, scan::kScanPadding};
+    std::unique_ptr<scan::Corner[]> corners{new (std::nothrow) scan::Corner[LinePieces::kPieceLimit]};
+    SegmentCounts counts;
+    bool more = false;
+    bool ok() const { return scanner.ok() && corners; }
+};
+
+// The segments of a round that were scanned, in file order: each run of
+// segments that can be built apart on the team, the others on the
+// caller's thread (and a run too, when the lists cannot grow for it).
+void build_round(ObjReader &reader, t_object3d *object, SegmentBuild &build,
+                 const std::vector<std::unique_ptr<RoundMember>> &members, size_t used)
+{
+    std::vector<const LineRecords *> records;
+    std::vector<SegmentCounts> counts;
+    for (size_t i = 0; i < used;) {
+        records.clear();
+        counts.clear();
+        size_t end = i;
+        for (; end < used && members[end]->counts.apart; ++end) {
+            records.push_back(&members[end]->records);
+            counts.push_back(members[end]->counts);
+        }
+        int32_t group = reader.group();
+        if (end > i && build.build(object, reader.surface(), group, records.data(), counts.data(), end - i))
+            reader.set_group(group);
+        else
+            for (size_t j = i; j < end; ++j)
+                reader.use(members[j]->records);
+        if (end < used)
+            reader.use(members[end]->records);
+        i = end + 1;
+    }
+}
+
+// A large file read in rounds of one segment per member of a team.
+void read_in_rounds(ObjReader &reader, t_object3d *object, int descriptor, const FileSegments &segments)
+{
+    ThreadTeam team(segments.threads);
+    std::vector<std::unique_ptr<RoundMember>> members;
+    for (unsigned i = 0; i < team.size(); ++i) {
+        auto member = std::make_unique<RoundMember>(descriptor);
+        if (member->ok())
+            members.push_back(std::move(member));
+    }
+    if (members.empty())
+        return;
+    SegmentBuild build(team);
+    for (uint64_t first = 0; first < segments.count; first += members.size()) {
+        const size_t in_round = static_cast<size_t>(std::min<uint64_t>(members.size(), segments.count - first));
+        team.run([&](unsigned index) {
+            if (index >= in_round)
+                return;
+            RoundMember &member = *members[index];
+            member.more = member.scanner.scan(first + index, segments.count, member.records);
+            member.counts = count_segment(member.records, member.corners.get());
+        });
+        // The file ended within a segment, or its records could not grow:
+        // the later segments are not used.
+        size_t used = 0;
+        while (used < in_round && members[used++]->more) {
+        }
+        build_round(reader, object, build, members, used);
+        if (!members[used - 1]->more)
+            return;
+    }
+}
+
 // Reads the open OBJ file `opened`, named `filename`, into `object`.
 void read_opened_obj_file(t_object3d *object, const char *filename, FILE *opened)
 {
@@ -405,16 +459,12 @@ void read_opened_obj_file(t_object3d *object, const char *filename, FILE *opened
     object3d_assign_material_to_surface(object, surface, material);
     ListReservations reservations(object, opened);
     ObjReader reader(object, directory_of(filename));
-    FileScanner own_scanner(opened);
-    if (!reader.ok() || !own_scanner.ok())
+    if (!reader.ok())
         return;
     const FileSegments segments = segments_of(opened);
-    SegmentPipeline pipeline(segments.count, segments.workers, kLargestRecord, scan::kScanPadding);
-    const int descriptor = fileno(opened);
-    pipeline.run(
-        [&] { return WorkerScanner(descriptor, segments.count); },
-        [&](uint64_t segment, LineRecords &records) { return own_scanner.scan(segment, segments.count, records); },
-        [&](const LineRecords &records) { reader.use(records); });
+    if (segments.threads < kTeamFrom)
+        return read_in_file_order(reader, opened, segments);
+    read_in_rounds(reader, object, fileno(opened), segments);
 }
 
 } // namespace

@@ -1,0 +1,581 @@
+// The building of a run of segments on threads (SegmentBuild): records and
+// vertices of each segment's corners, their chains across segments, the
+// polygons and the smoothing groups' normal sums, as in file order.
+
+#include "object3d/reader/parallel_build.hpp"
+
+#include "mathext.h"
+#include "object3d/reader/corner_recorder.hpp"
+#include "object3d/reader/line_pieces.hpp"
+#include "object3d/reader/line_scanner.hpp"
+#include "object3d/reader/list_growth.hpp"
+#include "object3d/reader/obj_lines.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace glint {
+namespace {
+
+// Calls the handler for each line of the records that changes the object,
+// in order: position / texture_coords / normal (with the record's values or
+// the piece's text), face (its corners), group (an "s" line's value) and
+// ordered_only (a line that only the reader in file order builds).
+template <class Handler> void visit_piece(const char *text, scan::Corner *corners, Handler &handler)
+{
+    const Piece piece = classify_piece(text);
+    switch (piece.kind) {
+    case PieceKind::kFace:
+        return handler.face(corners, scan_corners(piece.argument, scan::scan_face_corner, corners));
+    case PieceKind::kPosition:
+        return handler.position(nullptr, piece.argument);
+    case PieceKind::kTextureCoords:
+        return handler.texture_coords(nullptr, piece.argument);
+    case PieceKind::kNormal:
+        return handler.normal(nullptr, piece.argument);
+    case PieceKind::kSmoothingGroup:
+        return handler.group(scan::scan_atoi(piece.argument));
+    case PieceKind::kPolyline:
+    case PieceKind::kMaterialLibrary:
+    case PieceKind::kUseMaterial:
+        return handler.ordered_only();
+    case PieceKind::kNone:
+        return;
+    }
+}
+
+template <class Handler> void visit_lines(const LineRecords &records, scan::Corner *corners, Handler &handler)
+{
+    for (const uint32_t *w = records.begin(); w < records.end();) {
+        const uint32_t header = *w++;
+        switch (LineRecords::kind_of(header)) {
+        case kPositionLine:
+            handler.position(w, nullptr);
+            break;
+        case kTextureCoordsLine:
+            handler.texture_coords(w, nullptr);
+            break;
+        case kNormalLine:
+            handler.normal(w, nullptr);
+            break;
+        case kFaceLine:
+            handler.face(reinterpret_cast<const scan::Corner *>(w),
+                         static_cast<int32_t>(LineRecords::count_of(header)));
+            break;
+        case kPiece:
+            visit_piece(reinterpret_cast<const char *>(w), corners, handler);
+            break;
+        }
+        w += record_value_words(header);
+    }
+}
+
+struct Counter {
+    SegmentCounts counts;
+    void position(const uint32_t *, const char *) { ++counts.positions; }
+    void texture_coords(const uint32_t *, const char *) { ++counts.texture_coords; }
+    void normal(const uint32_t *, const char *) { ++counts.normals; }
+    void face(const scan::Corner *, int32_t corners)
+    {
+        counts.corners += static_cast<uint64_t>(corners);
+        counts.polygons += corners > 2 ? static_cast<uint64_t>(corners - 2) : 0;
+    }
+    void group(int32_t group)
+    {
+        counts.sets_group = true;
+        counts.last_group = group;
+    }
+    void ordered_only() { counts.apart = false; }
+};
+
+// Until its vertex is numbered, a record that makes a new vertex holds in
+// its chain link (where every other record holds the record it reuses) a
+// mark below -1 with what its position, normal and texture coordinates
+// were when it was read: valid or not (the lists hold more of them by then).
+constexpr int32_t kValidPosition = 1, kValidNormal = 2, kValidTexture = 4;
+constexpr int32_t new_vertex_mark(int32_t valid) { return -2 - valid; }
+constexpr int32_t valid_of_mark(int32_t mark) { return -2 - mark; }
+inline bool makes_vertex(const t_object3d_iset &record) { return record._ii <= -2; }
+
+// The positions that a segment's corners name, each with its latest record
+// in the segment (open addressing, at most half full). The slot is the
+// position's low bits with the higher ones folded in, so that the nearby
+// positions of a file whose faces follow its positions take nearby slots.
+class PositionTable {
+public:
+    // Room for `most_positions`, the table being empty.
+    void make_room(uint64_t most_positions)
+    {
+        size_t size = 1024;
+        while (size < 2 * most_positions)
+            size *= 2;
+        if (slots_.size() >= size)
+            return;
+        slots_.assign(size, Slot{-1, 0});
+        mask_ = static_cast<uint32_t>(size - 1);
+        bits_ = __builtin_ctzll(size);
+    }
+
+    // The segment's record of `position` before `record`, which replaces it;
+    // -1 when `record` is the position's first.
+    int32_t exchange(int32_t position, int32_t record)
+    {
+        Slot &slot = slot_of(position);
+        int32_t before = slot.record;
+        if (slot.position < 0) {
+            used_.push_back(static_cast<uint32_t>(&slot - slots_.data()));
+            before = -1;
+        }
+        slot = {position, record};
+        return before;
+    }
+
+    // Calls visit(position, latest record) for every position in the table
+    // and empties it.
+    template <class Visit> void take_all(Visit visit)
+    {
+        for (uint32_t at : used_) {
+            visit(slots_[at].position, slots_[at].record);
+            slots_[at].position = -1;
+        }
+        used_.clear();
+    }
+
+private:
+    struct Slot {
+        int32_t position, record;
+    };
+
+    // The position's slot, or the empty one where it would go.
+    Slot &slot_of(int32_t position)
+    {
+        const uint32_t key = static_cast<uint32_t>(position);
+        for (uint32_t at = (key ^ key >> bits_) & mask_;; at = (at + 1) & mask_) {
+            Slot &slot = slots_[at];
+            if (slot.position == position || slot.position < 0)
+                return slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> used_; // the slots taken, in order
+    uint32_t mask_ = 0;
+    int bits_ = 0;
+};
+
+// How many items ahead of the one in hand the passes fetch what lies
+// anywhere in the lists.
+constexpr size_t kAhead = 16;
+
+struct Face {
+    int32_t corners;
+    bool smooth; // under a smoothing group other than 0
+};
+
+struct NormalAddition {
+    uint32_t vertex;
+    float normal[3];
+};
+
+} // namespace
+
+SegmentCounts count_segment(const LineRecords &records, scan::Corner *corners)
+{
+    Counter counter;
+    visit_lines(records, corners, counter);
+    return counter.counts;
+}
+
+struct SegmentBuild::Segment {
+    const LineRecords *records;
+    SegmentCounts counts;
+    // Where its items go in the lists, and the smoothing group at its start.
+    uint64_t first_position, first_texture, first_normal, first_record, first_polygon, first_vertex;
+    int32_t group;
+    uint64_t own_new_vertices; // of corners whose position's earlier record is in the segment, or none
+    // Per range of positions: the segment's first and latest record of
+    // each position (numbers within the segment), and how many of the
+    // first ones make new vertices.
+    std::vector<std::vector<int32_t>> first_records, latest_records;
+    std::vector<uint64_t> first_new_vertices;
+    std::vector<Face> faces;
+    std::vector<NormalAddition> earlier_vertex_normals; // to vertices of earlier segments, in order
+};
+
+struct SegmentBuild::Member {
+    PositionTable positions;
+    std::unique_ptr<scan::Corner[]> corners{new scan::Corner[LinePieces::kPieceLimit]};
+};
+
+// The lists of the object where the run's items go (room made for all of
+// them), and how the positions are shared out among the members.
+struct SegmentBuild::Run {
+    t_object3d_vec3 *positions;
+    t_object3d_vec2 *texture_coords;
+    t_object3d_vec3 *normals;
+    t_object3d_iset *records;
+    t_object3d_vertex *vertices;
+    t_object3d_polygon *polygons;
+    uint64_t first_record; // of the run: records before it are complete
+    unsigned ranges;
+
+    // The positions (and vertices) are shared out in blocks of 256 taken
+    // at random, so that each member gets about as many of those that a
+    // segment names, however they lie, and a block's items stay together.
+    unsigned range_of(uint64_t index) const
+    {
+        const uint32_t block = static_cast<uint32_t>(index >> 8) * 0x9E3779B1u;
+        return static_cast<unsigned>(uint64_t(block) * ranges >> 32);
+    }
+};
+
+SegmentBuild::SegmentBuild(ThreadTeam &team) : team_(team)
+{
+    for (unsigned i = 0; i < team.size(); ++i) {
+        segments_.push_back(std::make_unique<Segment>());
+        segments_.back()->first_records.resize(team.size());
+        segments_.back()->latest_records.resize(team.size());
+        segments_.back()->first_new_vertices.resize(team.size());
+        members_.push_back(std::make_unique<Member>());
+    }
+}
+
+SegmentBuild::~SegmentBuild() = default;
+
+namespace {
+
+// Room for `more` items after the list's items, false when it cannot be made.
+bool make_room(t_mem_buffer &list, uint64_t more)
+{
+    reserve_list(list, list.items_count + more);
+    return list.available_items_count >= list.items_count + more;
+}
+
+} // namespace
+
+bool SegmentBuild::build(t_object3d *object, int32_t surface, int32_t &group, const LineRecords *const *records,
+                         const SegmentCounts *counts, size_t count)
+{
+    t_mem_buffer &polygons = items<t_object3d_surface>(object->surfaces)[surface].polygons;
+    SegmentCounts added;
+    for (size_t i = 0; i < count; ++i) {
+        added.positions += counts[i].positions;
+        added.texture_coords += counts[i].texture_coords;
+        added.normals += counts[i].normals;
+        added.corners += counts[i].corners;
+        added.polygons += counts[i].polygons;
+    }
+    // A new vertex per corner at most.
+    if (!make_room(object->cached_vertex_indices, added.positions) ||
+        !make_room(object->cached_texture_indices, added.texture_coords) ||
+        !make_room(object->cached_normal_indices, added.normals) || !make_room(object->cached_iv, added.corners) ||
+        !make_room(object->vertices, added.corners) || !make_room(polygons, added.polygons))
+        return false;
+
+    Run run{items<t_object3d_vec3>(object->cached_vertex_indices),
+            items<t_object3d_vec2>(object->cached_texture_indices),
+            items<t_object3d_vec3>(object->cached_normal_indices),
+            items<t_object3d_iset>(object->cached_iv),
+            items<t_object3d_vertex>(object->vertices),
+            items<t_object3d_polygon>(polygons),
+            object->cached_iv.items_count,
+            team_.size()};
+    uint64_t position = object->cached_vertex_indices.items_count, texture = object->cached_texture_indices.items_count,
+             normal = object->cached_normal_indices.items_count, record = object->cached_iv.items_count,
+             polygon = polygons.items_count;
+    for (size_t i = 0; i < count; ++i) {
+        Segment &segment = *segments_[i];
+        segment.records = records[i];
+        segment.counts = counts[i];
+        segment.first_position = position;
+        segment.first_texture = texture;
+        segment.first_normal = normal;
+        segment.first_record = record;
+        segment.first_polygon = polygon;
+        segment.group = group;
+        position += counts[i].positions;
+        texture += counts[i].texture_coords;
+        normal += counts[i].normals;
+        record += counts[i].corners;
+        polygon += counts[i].polygons;
+        if (counts[i].sets_group)
+            group = counts[i].last_group;
+    }
+
+    team_.run([&](unsigned member) {
+        if (member < count)
+            find_own_records(run, member, *members_[member]);
+    });
+    team_.run([&](unsigned member) { meet_earlier_segments(run, count, member); });
+    uint64_t vertex = object->vertices.items_count;
+    for (size_t i = 0; i < count; ++i) {
+        Segment &segment = *segments_[i];
+        segment.first_vertex = vertex;
+        vertex += segment.own_new_vertices;
+        for (uint64_t first_new : segment.first_new_vertices)
+            vertex += first_new;
+    }
+    team_.run([&](unsigned member) {
+        if (member < count)
+            number_new_vertices(run, member);
+    });
+    team_.run([&](unsigned member) {
+        if (member < count)
+            give_vertices(run, member);
+    });
+    bool later_normals = false;
+    for (size_t i = 0; i < count; ++i)
+        later_normals = later_normals || !segments_[i]->earlier_vertex_normals.empty();
+    if (later_normals)
+        team_.run([&](unsigned member) { add_later_normals(run, count, member); });
+
+    object->cached_vertex_indices.items_count = position;
+    object->cached_texture_indices.items_count = texture;
+    object->cached_normal_indices.items_count = normal;
+    object->cached_iv.items_count = record;
+    object->vertices.items_count = vertex;
+    polygons.items_count = polygon;
+    return true;
+}
+
+// A segment's lines against the run's lists: the cache entries into their
+// places, each corner's record against the segment's earlier records (the
+// handler of visit_lines). A record's vertex field holds, until the
+// vertices are numbered, the record (numbered in the whole list) whose
+// vertex it takes: its own when it makes one.
+class SegmentBuild::OwnRecords {
+public:
+    OwnRecords(const Run &run, Segment &segment, PositionTable &table)
+        : run_(run), segment_(segment), table_(table), positions_(segment.first_position),
+          texture_coords_(segment.first_texture), normals_(segment.first_normal), group_(segment.group)
+    {
+    }
+
+    void position(const uint32_t *values, const char *text) { put(run_.positions[positions_++], values, text); }
+    void texture_coords(const uint32_t *values, const char *text)
+    {
+        put(run_.texture_coords[texture_coords_++], values, text);
+    }
+    void normal(const uint32_t *values, const char *text) { put(run_.normals[normals_++], values, text); }
+    void group(int32_t value) { group_ = value; }
+    void ordered_only() {} // not in a segment built apart
+    void face(const scan::Corner *corners, int32_t count)
+    {
+        if (count == 0)
+            return;
+        for (int32_t i = 0; i < count; ++i)
+            record(corners[i]);
+        segment_.faces.push_back({count, group_ != 0});
+    }
+
+    uint64_t new_vertices() const { return new_vertices_; }
+
+private:
+    template <class Entry> static void put(Entry &entry, const uint32_t *values, const char *text)
+    {
+        if (values)
+            set_entry(entry, values);
+        else
+            set_entry_from_text(entry, text);
+    }
+
+    void record(const scan::Corner &raw)
+    {
+        const int32_t position = cache_index(raw.v, positions_);
+        const int32_t texture = cache_index(raw.t, texture_coords_);
+        const int32_t normal = cache_index(raw.n, normals_);
+        const int32_t own = static_cast<int32_t>(next_++);
+        const int32_t index = static_cast<int32_t>(segment_.first_record) + own;
+        t_object3d_iset &record = run_.records[index];
+        record.vertex_index = position;
+        record.texture_index = texture;
+        record.normal_index = normal;
+        record.gi = group_;
+        const bool valid_position = in_range(position, positions_);
+        record._ii =
+            new_vertex_mark((valid_position ? kValidPosition : 0) | (in_range(normal, normals_) ? kValidNormal : 0) |
+                            (in_range(texture, texture_coords_) ? kValidTexture : 0));
+        record.vi = index;
+        if (!valid_position) {
+            ++new_vertices_;
+            return;
+        }
+        const int32_t before = table_.exchange(position, own);
+        if (before < 0) { // the earlier segments decide
+            segment_.first_records[run_.range_of(static_cast<uint64_t>(position))].push_back(own);
+            return;
+        }
+        const t_object3d_iset &earlier = run_.records[static_cast<int32_t>(segment_.first_record) + before];
+        if (same_corner(earlier, position, texture, normal, group_, false)) {
+            record._ii = static_cast<int32_t>(segment_.first_record) + before;
+            record.vi = earlier.vi;
+        } else {
+            ++new_vertices_;
+        }
+    }
+
+    const Run &run_;
+    Segment &segment_;
+    PositionTable &table_;
+    uint64_t positions_, texture_coords_, normals_; // counts so far, in the whole lists
+    int32_t group_;
+    uint64_t next_ = 0, new_vertices_ = 0;
+};
+
+void SegmentBuild::find_own_records(const Run &run, size_t index, Member &member)
+{
+    Segment &segment = *segments_[index];
+    member.positions.make_room(segment.counts.corners);
+    for (std::vector<int32_t> &records : segment.first_records)
+        records.clear();
+    for (std::vector<int32_t> &records : segment.latest_records)
+        records.clear();
+    segment.faces.clear();
+    segment.earlier_vertex_normals.clear();
+    OwnRecords own(run, segment, member.positions);
+    visit_lines(*segment.records, member.corners.get(), own);
+    segment.own_new_vertices = own.new_vertices();
+    member.positions.take_all([&](int32_t position, int32_t record) {
+        segment.latest_records[run.range_of(static_cast<uint64_t>(position))].push_back(record);
+    });
+}
+
+// For the positions of range `range`, segment after segment: each first
+// record of a position against the latest record of the position so far
+// (along its chain, as in file order, for a chain that a polyline before
+// the run began), then the position's chain head moved to the segment's
+// latest record.
+void SegmentBuild::meet_earlier_segments(const Run &run, size_t count, unsigned range)
+{
+    t_object3d_iset *const records = run.records;
+    for (size_t i = 0; i < count; ++i) {
+        Segment &segment = *segments_[i];
+        const std::vector<int32_t> &firsts = segment.first_records[range];
+        t_object3d_iset *const own_records = records + segment.first_record;
+        // Each record's position lies anywhere in the lists, and so does the
+        // position's latest record: both are fetched ahead.
+        const auto fetch_ahead = [&](const std::vector<int32_t> &list, size_t at) {
+            if (at + 2 * kAhead < list.size())
+                __builtin_prefetch(own_records + list[at + 2 * kAhead]);
+            if (at + kAhead < list.size())
+                __builtin_prefetch(run.positions + own_records[list[at + kAhead]].vertex_index);
+        };
+        uint64_t new_vertices = 0;
+        for (size_t at = 0; at < firsts.size(); ++at) {
+            fetch_ahead(firsts, at);
+            if (at + kAhead / 2 < firsts.size()) {
+                const int32_t head = run.positions[own_records[firsts[at + kAhead / 2]].vertex_index]._ii;
+                if (head >= 0)
+                    __builtin_prefetch(records + head);
+            }
+            t_object3d_iset &record = own_records[firsts[at]];
+            const int32_t position = record.vertex_index;
+            for (int32_t j = run.positions[position]._ii; j >= 0; j = records[j]._ii) {
+                if (same_corner(records[j], position, record.texture_index, record.normal_index, record.gi, false)) {
+                    record._ii = j;
+                    // A record of the run found here is the latest of its
+                    // segment, which already names the vertex's first record.
+                    record.vi = static_cast<uint64_t>(j) < run.first_record ? j : records[j].vi;
+                    break;
+                }
+            }
+            new_vertices += makes_vertex(record);
+        }
+        segment.first_new_vertices[range] = new_vertices;
+        const int32_t segment_start = static_cast<int32_t>(segment.first_record);
+        const std::vector<int32_t> &latest = segment.latest_records[range];
+        for (size_t at = 0; at < latest.size(); ++at) {
+            fetch_ahead(latest, at);
+            const int32_t index = segment_start + latest[at];
+            t_object3d_iset &record = records[index];
+            run.positions[record.vertex_index]._ii = index;
+            if (record.vi >= segment_start)
+                record.vi = records[record.vi].vi;
+        }
+    }
+}
+
+// Numbers the vertices that the segment's records make, in record order
+// after those of the segments before, and gives each its position, normal
+// and texture coordinates as they were read when its corner was.
+void SegmentBuild::number_new_vertices(const Run &run, size_t index)
+{
+    const Segment &segment = *segments_[index];
+    uint64_t vertex = segment.first_vertex;
+    t_object3d_iset *const records = run.records + segment.first_record;
+    for (uint64_t i = 0; i < segment.counts.corners; ++i) {
+        t_object3d_iset &record = records[i];
+        if (!makes_vertex(record))
+            continue;
+        const int32_t valid = valid_of_mark(record._ii);
+        set_new_vertex(run.vertices[vertex], valid & kValidPosition ? run.positions[record.vertex_index].v : nullptr,
+                       valid & kValidNormal ? run.normals[record.normal_index].v : nullptr,
+                       valid & kValidTexture ? run.texture_coords[record.texture_index].v : nullptr);
+        record.vi = static_cast<int32_t>(vertex++);
+    }
+}
+
+// Gives every record its vertex, writes the segment's polygons and adds the
+// face normals of its smoothing groups: to its own vertices at once, to
+// earlier segments' vertices afterwards (add_later_normals).
+void SegmentBuild::give_vertices(const Run &run, size_t index)
+{
+    Segment &segment = *segments_[index];
+    t_object3d_iset *const records = run.records;
+    t_object3d_iset *face = records + segment.first_record;
+    t_object3d_polygon *polygon = run.polygons + segment.first_polygon;
+    const uint64_t own_first = segment.first_vertex;
+    uint64_t own_count = segment.own_new_vertices;
+    for (uint64_t first_new : segment.first_new_vertices)
+        own_count += first_new;
+    static const float origin[3] = {0.0f, 0.0f, 0.0f};
+    for (const Face &shape : segment.faces) {
+        const int32_t corners = shape.corners;
+        for (int32_t i = 0; i < corners; ++i)
+            if (!makes_vertex(face[i]))
+                face[i].vi = records[face[i].vi].vi;
+        for (int32_t i = 1; i + 1 < corners; ++i) {
+            polygon->vertex_indices[0] = static_cast<uint32_t>(face[0].vi);
+            polygon->vertex_indices[1] = static_cast<uint32_t>(face[i].vi);
+            polygon->vertex_indices[2] = static_cast<uint32_t>(face[i + 1].vi);
+            ++polygon;
+        }
+        if (shape.smooth && corners >= 3 && face[0].normal_index < 0) {
+            const float *position[3];
+            for (int i = 0; i < 3; ++i)
+                position[i] = !makes_vertex(face[i]) || valid_of_mark(face[i]._ii) & kValidPosition
+                                  ? run.positions[face[i].vertex_index].v
+                                  : origin;
+            float face_normal[3];
+            get_normal_fv(position[0], position[1], position[2], face_normal);
+            for (int32_t i = 0; i < corners; ++i) {
+                const uint64_t vertex = static_cast<uint64_t>(face[i].vi);
+                if (vertex - own_first < own_count) {
+                    for (int axis = 0; axis < 3; ++axis)
+                        run.vertices[vertex].normal_vector[axis] += face_normal[axis];
+                } else {
+                    segment.earlier_vertex_normals.push_back(
+                        {static_cast<uint32_t>(vertex), {face_normal[0], face_normal[1], face_normal[2]}});
+                }
+            }
+        }
+        for (int32_t i = 0; i < corners; ++i)
+            if (makes_vertex(face[i]))
+                face[i]._ii = -1;
+        face += corners;
+    }
+}
+
+// The normal sums for the vertices of range `range` (of the run's vertex
+// count) that segments add to vertices of earlier segments, in segment
+// order.
+void SegmentBuild::add_later_normals(const Run &run, size_t count, unsigned range)
+{
+    for (size_t i = 0; i < count; ++i)
+        for (const NormalAddition &addition : segments_[i]->earlier_vertex_normals)
+            if (run.range_of(addition.vertex) == range)
+                for (int axis = 0; axis < 3; ++axis)
+                    run.vertices[addition.vertex].normal_vector[axis] += addition.normal[axis];
+}
+
+} // namespace glint

@@ -1,0 +1,75 @@
+// The building of a run of segments on threads, into the object that
+// building their records in file order makes, field for field.
+#pragma once
+
+#include "object3d.h"
+#include "object3d/reader/line_records.hpp"
+#include "object3d/reader/obj_scan.hpp"
+#include "object3d/reader/thread_team.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace glint {
+
+// What a segment's records add to the object, counted on the thread that
+// scanned them.
+struct SegmentCounts {
+    uint64_t positions = 0, texture_coords = 0, normals = 0, corners = 0, polygons = 0;
+    // No polyline, material library or material choice: what the segment
+    // builds depends on the segments before it only through their lists
+    // and their last smoothing group.
+    bool apart = true;
+    bool sets_group = false;
+    int32_t last_group = 0; // of its last "s" line
+};
+
+// `corners`: room for the corners of a piece.
+SegmentCounts count_segment(const LineRecords &records, scan::Corner *corners);
+
+// Builds runs of consecutive segments whose counts say `apart`, one segment
+// per member of the team, as the reader in file order would build them.
+//
+// A corner reuses a vertex exactly when the latest earlier record of its
+// position has its key (texture coordinates, normal, smoothing group);
+// polylines are what break this, which is why they take the path in file
+// order. So each segment first gives its corners records against its own
+// earlier records; the first corner of each position then, on the thread
+// that owns the position's range, meets the latest record of that position
+// in the segments before it, segment after segment; the new vertices are
+// numbered from the counts of the segments before; and the smoothing
+// groups' normal sums for vertices of earlier segments are added, per range
+// of vertices, in segment order, so every float is the sum in file order.
+class SegmentBuild {
+public:
+    explicit SegmentBuild(ThreadTeam &team);
+    SegmentBuild(const SegmentBuild &) = delete;
+    SegmentBuild &operator=(const SegmentBuild &) = delete;
+    ~SegmentBuild();
+
+    // Builds the `count` segments (at most the team's size) onto `object`,
+    // their polygons into surface `surface`; `group` is the smoothing group
+    // before them and becomes the one after. False, with nothing changed,
+    // when the lists cannot grow to hold what the segments add.
+    bool build(t_object3d *object, int32_t surface, int32_t &group, const LineRecords *const *records,
+               const SegmentCounts *counts, size_t count);
+
+private:
+    struct Segment;
+    struct Member;
+    struct Run;
+    class OwnRecords;
+
+    void find_own_records(const Run &run, size_t segment, Member &member);
+    void meet_earlier_segments(const Run &run, size_t count, unsigned range);
+    void number_new_vertices(const Run &run, size_t segment);
+    void give_vertices(const Run &run, size_t segment);
+    void add_later_normals(const Run &run, size_t count, unsigned range);
+
+    ThreadTeam &team_;
+    std::vector<std::unique_ptr<Segment>> segments_;
+    std::vector<std::unique_ptr<Member>> members_;
+};
+
+} // namespace glint
