@@ -98,36 +98,28 @@ constexpr int32_t valid_of_mark(int32_t mark) { return -2 - mark; }
 inline bool makes_vertex(const t_object3d_iset &record) { return record._ii <= -2; }
 
 // The positions that a segment's corners name, each with its latest record
-// in the segment (open addressing, at most half full). The slot is the
+// in the segment (open addressing, at most half full, growing as it fills:
+// a file whose faces follow its positions names a few thousand in a
+// segment, a shuffled one nearly one per corner). The slot is the
 // position's low bits with the higher ones folded in, so that the nearby
 // positions of a file whose faces follow its positions take nearby slots.
 class PositionTable {
 public:
-    // Room for `most_positions`, the table being empty.
-    void make_room(uint64_t most_positions)
-    {
-        size_t size = 1024;
-        while (size < 2 * most_positions)
-            size *= 2;
-        if (slots_.size() >= size)
-            return;
-        slots_.assign(size, Slot{-1, 0});
-        mask_ = static_cast<uint32_t>(size - 1);
-        bits_ = __builtin_ctzll(size);
-    }
-
     // The segment's record of `position` before `record`, which replaces it;
     // -1 when `record` is the position's first.
     int32_t exchange(int32_t position, int32_t record)
     {
+        if (2 * (used_.size() + 1) > slots_.size())
+            grow();
         Slot &slot = slot_of(position);
-        int32_t before = slot.record;
-        if (slot.position < 0) {
-            used_.push_back(static_cast<uint32_t>(&slot - slots_.data()));
-            before = -1;
+        if (slot.position == position) {
+            const int32_t before = slot.record;
+            slot.record = record;
+            return before;
         }
+        used_.push_back(static_cast<uint32_t>(&slot - slots_.data()));
         slot = {position, record};
-        return before;
+        return -1;
     }
 
     // Calls visit(position, latest record) for every position in the table
@@ -145,6 +137,19 @@ private:
     struct Slot {
         int32_t position, record;
     };
+
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(16384, 2 * slots_.size()), Slot{-1, 0});
+        old.swap(slots_);
+        mask_ = static_cast<uint32_t>(slots_.size() - 1);
+        bits_ = __builtin_ctzll(slots_.size());
+        for (uint32_t &at : used_) {
+            Slot &slot = slot_of(old[at].position);
+            slot = old[at];
+            at = static_cast<uint32_t>(&slot - slots_.data());
+        }
+    }
 
     // The position's slot, or the empty one where it would go.
     Slot &slot_of(int32_t position)
@@ -199,6 +204,7 @@ struct SegmentBuild::Segment {
     std::vector<std::vector<int32_t>> first_records, latest_records;
     std::vector<uint64_t> first_new_vertices;
     std::vector<Face> faces;
+    std::vector<int32_t> vertex_makers;                 // the records that may make a vertex, in order
     std::vector<NormalAddition> earlier_vertex_normals; // to vertices of earlier segments, in order
 };
 
@@ -398,11 +404,13 @@ private:
         record.vi = index;
         if (!valid_position) {
             ++new_vertices_;
+            segment_.vertex_makers.push_back(own);
             return;
         }
         const int32_t before = table_.exchange(position, own);
         if (before < 0) { // the earlier segments decide
             segment_.first_records[run_.range_of(static_cast<uint64_t>(position))].push_back(own);
+            segment_.vertex_makers.push_back(own);
             return;
         }
         const t_object3d_iset &earlier = run_.records[static_cast<int32_t>(segment_.first_record) + before];
@@ -411,6 +419,7 @@ private:
             record.vi = earlier.vi;
         } else {
             ++new_vertices_;
+            segment_.vertex_makers.push_back(own);
         }
     }
 
@@ -425,12 +434,12 @@ private:
 void SegmentBuild::find_own_records(const Run &run, size_t index, Member &member)
 {
     Segment &segment = *segments_[index];
-    member.positions.make_room(segment.counts.corners);
     for (std::vector<int32_t> &records : segment.first_records)
         records.clear();
     for (std::vector<int32_t> &records : segment.latest_records)
         records.clear();
     segment.faces.clear();
+    segment.vertex_makers.clear();
     segment.earlier_vertex_normals.clear();
     OwnRecords own(run, segment, member.positions);
     visit_lines(*segment.records, member.corners.get(), own);
@@ -503,8 +512,8 @@ void SegmentBuild::number_new_vertices(const Run &run, size_t index)
     const Segment &segment = *segments_[index];
     uint64_t vertex = segment.first_vertex;
     t_object3d_iset *const records = run.records + segment.first_record;
-    for (uint64_t i = 0; i < segment.counts.corners; ++i) {
-        t_object3d_iset &record = records[i];
+    for (int32_t maker : segment.vertex_makers) {
+        t_object3d_iset &record = records[maker];
         if (!makes_vertex(record))
             continue;
         const int32_t valid = valid_of_mark(record._ii);
@@ -512,12 +521,15 @@ void SegmentBuild::number_new_vertices(const Run &run, size_t index)
                        valid & kValidNormal ? run.normals[record.normal_index].v : nullptr,
                        valid & kValidTexture ? run.texture_coords[record.texture_index].v : nullptr);
         record.vi = static_cast<int32_t>(vertex++);
+        record._ii = -1;
     }
 }
 
 // Gives every record its vertex, writes the segment's polygons and adds the
 // face normals of its smoothing groups: to its own vertices at once, to
-// earlier segments' vertices afterwards (add_later_normals).
+// earlier segments' vertices afterwards (add_later_normals). A record that
+// made its vertex has it (and no chain link) by now; every other one names
+// the record whose vertex it takes.
 void SegmentBuild::give_vertices(const Run &run, size_t index)
 {
     Segment &segment = *segments_[index];
@@ -528,11 +540,10 @@ void SegmentBuild::give_vertices(const Run &run, size_t index)
     uint64_t own_count = segment.own_new_vertices;
     for (uint64_t first_new : segment.first_new_vertices)
         own_count += first_new;
-    static const float origin[3] = {0.0f, 0.0f, 0.0f};
     for (const Face &shape : segment.faces) {
         const int32_t corners = shape.corners;
         for (int32_t i = 0; i < corners; ++i)
-            if (!makes_vertex(face[i]))
+            if (face[i]._ii >= 0)
                 face[i].vi = records[face[i].vi].vi;
         for (int32_t i = 1; i + 1 < corners; ++i) {
             polygon->vertex_indices[0] = static_cast<uint32_t>(face[0].vi);
@@ -541,13 +552,12 @@ void SegmentBuild::give_vertices(const Run &run, size_t index)
             ++polygon;
         }
         if (shape.smooth && corners >= 3 && face[0].normal_index < 0) {
-            const float *position[3];
-            for (int i = 0; i < 3; ++i)
-                position[i] = !makes_vertex(face[i]) || valid_of_mark(face[i]._ii) & kValidPosition
-                                  ? run.positions[face[i].vertex_index].v
-                                  : origin;
+            // A vertex holds its position as read when its first corner was
+            // (the origin for a position not read by then), which is the
+            // position of every corner that takes it.
             float face_normal[3];
-            get_normal_fv(position[0], position[1], position[2], face_normal);
+            get_normal_fv(run.vertices[face[0].vi].coords, run.vertices[face[1].vi].coords,
+                          run.vertices[face[2].vi].coords, face_normal);
             for (int32_t i = 0; i < corners; ++i) {
                 const uint64_t vertex = static_cast<uint64_t>(face[i].vi);
                 if (vertex - own_first < own_count) {
@@ -559,9 +569,6 @@ void SegmentBuild::give_vertices(const Run &run, size_t index)
                 }
             }
         }
-        for (int32_t i = 0; i < corners; ++i)
-            if (makes_vertex(face[i]))
-                face[i]._ii = -1;
         face += corners;
     }
 }
