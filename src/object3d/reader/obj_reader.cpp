@@ -128,8 +128,8 @@ private:
         return sampled > 0 && distances > kNearPositions * sampled;
     }
 
-    static constexpr int kFacesAhead = 12;
-    static constexpr uint32_t kCornersBetween = 18;
+    static constexpr int kFacesAhead = 20;
+    static constexpr uint32_t kCornersBetween = 30;
     // Room for the corners between the two fetches and a whole face's.
     static constexpr uint32_t kQueue = 64;
     static_assert(kQueue >= kCornersBetween + kPlainFaceCorners);
