@@ -100,69 +100,64 @@ inline bool makes_vertex(const t_object3d_iset &record) { return record._ii <= -
 // The positions that a segment's corners name, each with its latest record
 // in the segment (open addressing, at most half full, growing as it fills:
 // a file whose faces follow its positions names a few thousand in a
-// segment, a shuffled one nearly one per corner). The slot is the
-// position's low bits with the higher ones folded in, so that the nearby
-// positions of a file whose faces follow its positions take nearby slots.
+// segment, a shuffled one nearly one per corner). A slot holds the record
+// only (its number in the segment's records, whose position it holds). The
+// slot is the position's low bits with the higher ones folded in, so that
+// the nearby positions of a file whose faces follow its positions take
+// nearby slots.
 class PositionTable {
 public:
     // The segment's record of `position` before `record`, which replaces it;
-    // -1 when `record` is the position's first.
-    int32_t exchange(int32_t position, int32_t record)
+    // -1 when `record` is the position's first. `records`: the segment's.
+    int32_t exchange(int32_t position, int32_t record, const t_object3d_iset *records)
     {
         if (2 * (used_.size() + 1) > slots_.size())
-            grow();
-        Slot &slot = slot_of(position);
-        if (slot.position == position) {
-            const int32_t before = slot.record;
-            slot.record = record;
-            return before;
-        }
-        used_.push_back(static_cast<uint32_t>(&slot - slots_.data()));
-        slot = {position, record};
-        return -1;
+            grow(records);
+        int32_t &slot = slot_of(position, records);
+        const int32_t before = slot;
+        if (before < 0)
+            used_.push_back(static_cast<uint32_t>(&slot - slots_.data()));
+        slot = record;
+        return before;
     }
 
-    // Calls visit(position, latest record) for every position in the table
-    // and empties it.
+    // Calls visit(latest record) for every position in the table and
+    // empties it.
     template <class Visit> void take_all(Visit visit)
     {
         for (uint32_t at : used_) {
-            visit(slots_[at].position, slots_[at].record);
-            slots_[at].position = -1;
+            visit(slots_[at]);
+            slots_[at] = -1;
         }
         used_.clear();
     }
 
 private:
-    struct Slot {
-        int32_t position, record;
-    };
-
-    void grow()
+    void grow(const t_object3d_iset *records)
     {
-        std::vector<Slot> old(std::max<size_t>(16384, 2 * slots_.size()), Slot{-1, 0});
+        std::vector<int32_t> old(std::max<size_t>(16384, 2 * slots_.size()), -1);
         old.swap(slots_);
         mask_ = static_cast<uint32_t>(slots_.size() - 1);
         bits_ = __builtin_ctzll(slots_.size());
         for (uint32_t &at : used_) {
-            Slot &slot = slot_of(old[at].position);
+            int32_t &slot = slot_of(records[old[at]].vertex_index, records);
             slot = old[at];
             at = static_cast<uint32_t>(&slot - slots_.data());
         }
     }
 
     // The position's slot, or the empty one where it would go.
-    Slot &slot_of(int32_t position)
+    int32_t &slot_of(int32_t position, const t_object3d_iset *records)
     {
         const uint32_t key = static_cast<uint32_t>(position);
         for (uint32_t at = (key ^ key >> bits_) & mask_;; at = (at + 1) & mask_) {
-            Slot &slot = slots_[at];
-            if (slot.position == position || slot.position < 0)
+            int32_t &slot = slots_[at];
+            if (slot < 0 || records[slot].vertex_index == position)
                 return slot;
         }
     }
 
-    std::vector<Slot> slots_;
+    std::vector<int32_t> slots_;
     std::vector<uint32_t> used_; // the slots taken, in order
     uint32_t mask_ = 0;
     int bits_ = 0;
@@ -172,9 +167,16 @@ private:
 // anywhere in the lists.
 constexpr size_t kAhead = 16;
 
-struct Face {
-    int32_t corners;
-    bool smooth; // under a smoothing group other than 0
+// A face of the segment: its corner count, and whether it lies under a
+// smoothing group other than 0 (the top bit).
+class Face {
+public:
+    Face(int32_t corners, bool smooth) : value_(static_cast<uint32_t>(corners) | uint32_t(smooth) << 31) {}
+    int32_t corners() const { return static_cast<int32_t>(value_ & 0x7FFFFFFFu); }
+    bool smooth() const { return value_ >> 31; }
+
+private:
+    uint32_t value_;
 };
 
 struct NormalAddition {
@@ -407,7 +409,7 @@ private:
             segment_.vertex_makers.push_back(own);
             return;
         }
-        const int32_t before = table_.exchange(position, own);
+        const int32_t before = table_.exchange(position, own, run_.records + segment_.first_record);
         if (before < 0) { // the earlier segments decide
             segment_.first_records[run_.range_of(static_cast<uint64_t>(position))].push_back(own);
             segment_.vertex_makers.push_back(own);
@@ -444,8 +446,9 @@ void SegmentBuild::find_own_records(const Run &run, size_t index, Member &member
     OwnRecords own(run, segment, member.positions);
     visit_lines(*segment.records, member.corners.get(), own);
     segment.own_new_vertices = own.new_vertices();
-    member.positions.take_all([&](int32_t position, int32_t record) {
-        segment.latest_records[run.range_of(static_cast<uint64_t>(position))].push_back(record);
+    const t_object3d_iset *const records = run.records + segment.first_record;
+    member.positions.take_all([&](int32_t record) {
+        segment.latest_records[run.range_of(static_cast<uint64_t>(records[record].vertex_index))].push_back(record);
     });
 }
 
@@ -541,7 +544,7 @@ void SegmentBuild::give_vertices(const Run &run, size_t index)
     for (uint64_t first_new : segment.first_new_vertices)
         own_count += first_new;
     for (const Face &shape : segment.faces) {
-        const int32_t corners = shape.corners;
+        const int32_t corners = shape.corners();
         for (int32_t i = 0; i < corners; ++i)
             if (face[i]._ii >= 0)
                 face[i].vi = records[face[i].vi].vi;
@@ -551,7 +554,7 @@ void SegmentBuild::give_vertices(const Run &run, size_t index)
             polygon->vertex_indices[2] = static_cast<uint32_t>(face[i + 1].vi);
             ++polygon;
         }
-        if (shape.smooth && corners >= 3 && face[0].normal_index < 0) {
+        if (shape.smooth() && corners >= 3 && face[0].normal_index < 0) {
             // A vertex holds its position as read when its first corner was
             // (the origin for a position not read by then), which is the
             // position of every corner that takes it.
