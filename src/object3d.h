@@ -152,16 +152,20 @@ typedef struct t_object3d {
  * front (four to eight times the file size, touched only as far as used) and
  * trimmed afterwards to the capacities that growing one item at a time would
  * have given; where the reservation is refused the lists simply grow.
- * Regular files of more than 4 MiB are also scanned in parts of 1 MiB (the
- * lines that start within each) on up to three threads of the loader's own,
- * which open the file again by its name, as many as the processors this
- * thread may run on allow beyond one; the calling thread builds the object
- * from the parts in file order (materials and textures load on it) and scans
- * parts itself while it waits. The result is the same as reading the file
- * from start to end; the threads end before the call returns. Where no
- * thread can be started, or the file cannot be opened again, the calling
- * thread scans those parts itself. When memory for a part runs out, the
- * file is read up to there. */
+ * Regular files of more than 4 MiB are also read in parts of 1 MiB (the
+ * lines that start within each) on threads of the loader's own, which read
+ * the calling thread's open file. Where this thread may run on fewer than 6
+ * processors, up to three threads (as many as the processors allow beyond
+ * one) scan parts while the calling thread builds the object from them in
+ * file order and scans parts itself while it waits; with 6 or more, one
+ * thread per processor scans a part each, round after round, and the parts
+ * without "l", "mtllib" or "usemtl" lines are built on all of them, the
+ * others on the calling thread. Materials and textures load on the calling
+ * thread. The result is the same as reading the file from start to end; the
+ * threads end before the call returns. Where a thread cannot be started,
+ * the others (or the calling thread) take its share. When memory for a part
+ * runs out, the file is read up to there; parts whose lists cannot grow on
+ * the threads are built on the calling thread. */
 GLINT_API t_object3d *object3d_load_from_obj_file(const char *filename, uint8_t do_calculation_of_normals);
 
 /* The model read from `filename`, as object3d_load_from_obj_file reads it;
