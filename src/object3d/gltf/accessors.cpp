@@ -8,6 +8,7 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -105,12 +106,15 @@ uint32_t unsigned_at(const uint8_t *bytes, uint32_t component_type)
     }
 }
 
+// Beyond eight threads the memory's speed rather than the processors' bounds
+// the passes.
+constexpr unsigned kMostThreads = 8;
+
 } // namespace
 
 unsigned threads_for(uint64_t count)
 {
     constexpr uint64_t kLeastShare = 32768;
-    constexpr unsigned kMostThreads = 8;
     return share_count(count, kLeastShare, kMostThreads);
 }
 
@@ -125,21 +129,31 @@ std::span<const uint8_t> Accessors::view_bytes(uint32_t index)
     if (view_ready_[index])
         return views_[index];
     const BufferView &view = document_.views[index];
-    const std::string what = "bufferViews[" + std::to_string(index) + "]";
     if (view.meshopt) {
-        views_[index] = decode_meshopt(index, view, *view.meshopt);
+        MeshoptDecode decode = prepare_meshopt(index);
+        decode.run();
+        finish_meshopt(decode);
     } else {
+        const std::string what = "bufferViews[" + std::to_string(index) + "]";
         const std::span<const uint8_t> buffer = container_.buffer(view.buffer);
         check_range(view.byte_offset, view.byte_length, buffer.size(), what.c_str());
         views_[index] = buffer.subspan(view.byte_offset, view.byte_length);
+        view_ready_[index] = true;
     }
-    view_ready_[index] = true;
     return views_[index];
 }
 
-std::span<const uint8_t> Accessors::decode_meshopt(uint32_t index, const BufferView &view, const MeshoptSource &source)
+namespace {
+
+std::string compressed_view_name(uint32_t index) { return "bufferViews[" + std::to_string(index) + "] (compressed)"; }
+
+} // namespace
+
+Accessors::MeshoptDecode Accessors::prepare_meshopt(uint32_t index)
 {
-    const std::string what = "bufferViews[" + std::to_string(index) + "] (compressed)";
+    const BufferView &view = document_.views[index];
+    const MeshoptSource &source = *view.meshopt;
+    const std::string what = compressed_view_name(index);
     const char *name = what.c_str();
     const uint32_t stride = source.byte_stride;
     if (view.byte_stride != 0 && view.byte_stride != stride)
@@ -167,39 +181,87 @@ std::span<const uint8_t> Accessors::decode_meshopt(uint32_t index, const BufferV
 
     const std::span<const uint8_t> buffer = container_.buffer(source.buffer);
     check_range(source.byte_offset, source.byte_length, buffer.size(), name);
-    const uint8_t *compressed = buffer.data() + source.byte_offset;
     Blob decoded = Blob::with_capacity(view.byte_length);
     decoded.size = view.byte_length;
-    void *out = decoded.data();
-    int status = 0;
-    switch (source.mode) {
+    decoded_.push_back(std::move(decoded));
+    return {index, &source, buffer.data() + source.byte_offset, decoded_.back().data()};
+}
+
+void Accessors::MeshoptDecode::run()
+{
+    const uint32_t stride = source->byte_stride;
+    switch (source->mode) {
     case MeshoptMode::attributes:
-        status = meshopt_decodeVertexBuffer(out, source.count, stride, compressed, source.byte_length);
+        status = meshopt_decodeVertexBuffer(out, source->count, stride, compressed, source->byte_length);
         break;
     case MeshoptMode::triangles:
-        status = meshopt_decodeIndexBuffer(out, source.count, stride, compressed, source.byte_length);
+        status = meshopt_decodeIndexBuffer(out, source->count, stride, compressed, source->byte_length);
         break;
     case MeshoptMode::indices:
-        status = meshopt_decodeIndexSequence(out, source.count, stride, compressed, source.byte_length);
+        status = meshopt_decodeIndexSequence(out, source->count, stride, compressed, source->byte_length);
         break;
     }
     if (status != 0)
-        refuse("%s: the compressed data do not decode (meshoptimizer's code %d)", name, status);
-    switch (source.filter) {
+        return;
+    switch (source->filter) {
     case MeshoptFilter::none:
         break;
     case MeshoptFilter::octahedral:
-        meshopt_decodeFilterOct(out, source.count, stride);
+        meshopt_decodeFilterOct(out, source->count, stride);
         break;
     case MeshoptFilter::quaternion:
-        meshopt_decodeFilterQuat(out, source.count, stride);
+        meshopt_decodeFilterQuat(out, source->count, stride);
         break;
     case MeshoptFilter::exponential:
-        meshopt_decodeFilterExp(out, source.count, stride);
+        meshopt_decodeFilterExp(out, source->count, stride);
         break;
     }
-    decoded_.push_back(std::move(decoded));
-    return decoded_.back().bytes();
+}
+
+void Accessors::finish_meshopt(const MeshoptDecode &decode)
+{
+    if (decode.status != 0)
+        refuse("%s: the compressed data do not decode (meshoptimizer's code %d)",
+               compressed_view_name(decode.view).c_str(), decode.status);
+    views_[decode.view] = {decode.out, document_.views[decode.view].byte_length};
+    view_ready_[decode.view] = true;
+}
+
+void Accessors::decode_views_of(std::span<const uint32_t> accessors)
+{
+    std::vector<bool> used(views_.size(), false);
+    for (uint32_t index : accessors) {
+        const Accessor &accessor = document_.accessors[index];
+        for (uint32_t view : {accessor.view, accessor.sparse ? accessor.sparse->indices_view : kNone,
+                              accessor.sparse ? accessor.sparse->values_view : kNone})
+            if (view != kNone)
+                used[view] = true;
+    }
+    std::vector<MeshoptDecode> decodes;
+    uint64_t decoded_bytes = 0;
+    for (uint32_t view = 0; view < views_.size(); view++)
+        if (used[view] && document_.views[view].meshopt && !view_ready_[view]) {
+            decodes.push_back(prepare_meshopt(view));
+            decoded_bytes += document_.views[view].byte_length;
+        }
+    // The largest first, so that the longest decoding starts first.
+    std::vector<MeshoptDecode *> by_size;
+    for (MeshoptDecode &decode : decodes)
+        by_size.push_back(&decode);
+    std::stable_sort(by_size.begin(), by_size.end(), [this](const MeshoptDecode *a, const MeshoptDecode *b) {
+        return document_.views[a->view].byte_length > document_.views[b->view].byte_length;
+    });
+    // A thread for at least 1 MiB of decoded data (about half a millisecond
+    // of decoding), each taking the next view not yet taken.
+    constexpr uint64_t kLeastDecodedShare = uint64_t(1) << 20;
+    const unsigned threads = share_count(decoded_bytes, kLeastDecodedShare, kMostThreads);
+    std::atomic<size_t> next{0};
+    run_in_shares(std::min<size_t>(threads, std::max<size_t>(decodes.size(), 1)), [&](unsigned) {
+        for (size_t taken; (taken = next.fetch_add(1)) < by_size.size();)
+            by_size[taken]->run();
+    });
+    for (const MeshoptDecode &decode : decodes)
+        finish_meshopt(decode);
 }
 
 uint64_t Accessors::count(uint32_t index, uint32_t components, const char *what) const

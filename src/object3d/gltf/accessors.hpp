@@ -70,8 +70,25 @@ public:
     // (decoded, for a compressed view).
     std::span<const uint8_t> view_bytes(uint32_t index);
 
+    // Decodes up front the compressed views that `accessors` read (their
+    // elements' and their sparse substitutions'), side by side on several
+    // threads when they are large, refusing as view_bytes would.
+    void decode_views_of(std::span<const uint32_t> accessors);
+
 private:
-    std::span<const uint8_t> decode_meshopt(uint32_t index, const BufferView &view, const MeshoptSource &source);
+    // A compressed view checked and given its storage, then decoded apart
+    // from the checks, so that several views decode side by side.
+    struct MeshoptDecode {
+        uint32_t view;
+        const MeshoptSource *source;
+        const uint8_t *compressed;
+        uint8_t *out;
+        int status = 0; // meshoptimizer's: 0 when decoded
+
+        void run(); // refuses nothing: safe on any thread
+    };
+    MeshoptDecode prepare_meshopt(uint32_t index);
+    void finish_meshopt(const MeshoptDecode &decode);
 
     Layout layout_of(uint32_t index, const Accessor &accessor);
     void check_sparse(uint32_t index, const Accessor &accessor, FloatElements &elements);

@@ -194,6 +194,7 @@ public:
     {
         instances_ = place_meshes(document_);
         reserve_vertices();
+        accessors_.decode_views_of(accessors_drawn());
         for (const MeshInstance &instance : instances_)
             for (const Primitive &primitive : document_.meshes[instance.mesh].primitives)
                 add_primitive(primitive, instance);
@@ -239,6 +240,24 @@ private:
                     refuse("the flattened model would need more than %llu bytes", (unsigned long long)byte_budget_);
             }
         reserve_list(object_->vertices, vertices);
+    }
+
+    // The accessors that the drawing primitives read, each mesh placed
+    // counted once.
+    std::vector<uint32_t> accessors_drawn() const
+    {
+        std::vector<bool> placed(document_.meshes.size(), false);
+        for (const MeshInstance &instance : instances_)
+            placed[instance.mesh] = true;
+        std::vector<uint32_t> accessors;
+        for (size_t mesh = 0; mesh < placed.size(); mesh++)
+            for (const Primitive &primitive : document_.meshes[mesh].primitives)
+                if (placed[mesh] && draws(primitive))
+                    for (uint32_t accessor : {primitive.position, primitive.normal, primitive.texcoord,
+                                              primitive.tangent, primitive.indices})
+                        if (accessor != kNone)
+                            accessors.push_back(accessor);
+        return accessors;
     }
 
     // Adds the primitive's vertices, triangles and lines (nothing for points
