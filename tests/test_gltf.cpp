@@ -22,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace glint_test;
@@ -491,6 +492,19 @@ TEST(Gltf, ConvertingToObjIsOneLoadAndOneWrite)
     object3d_free(obj);
 }
 
+// A view of `count` elements of `stride` bytes whose bytes are `length`
+// bytes at `offset` of buffer 0 compressed as `mode` data
+// (EXT_meshopt_compression); its own buffer, 1, holds no data.
+std::string compressed_view_json(size_t offset, size_t length, size_t stride, size_t count, const char *mode,
+                                 const char *filter = nullptr)
+{
+    return "{\"buffer\":1,\"byteLength\":" + std::to_string(stride * count) +
+           ",\"extensions\":{\"EXT_meshopt_compression\":{\"buffer\":0,\"byteOffset\":" + std::to_string(offset) +
+           ",\"byteLength\":" + std::to_string(length) + ",\"byteStride\":" + std::to_string(stride) +
+           ",\"count\":" + std::to_string(count) + ",\"mode\":\"" + mode + "\"" +
+           (filter ? std::string(",\"filter\":\"") + filter + "\"" : "") + "}}}";
+}
+
 TEST(Gltf, CompressedViewsOfEveryIndexModeAndTheExponentialFilter)
 {
     // Positions through the exponential filter and the attribute codec; the
@@ -515,21 +529,13 @@ TEST(Gltf, CompressedViewsOfEveryIndexModeAndTheExponentialFilter)
     const size_t v = data.add_bytes(vertices.data(), vertices.size());
     const size_t t = data.add_bytes(triangles.data(), triangles.size());
     const size_t l = data.add_bytes(strip.data(), strip.size());
-    const auto compressed = [](size_t offset, size_t length, int stride, int count, const char *mode,
-                               const char *filter) {
-        return "{\"buffer\":1,\"byteLength\":" + std::to_string(stride * count) +
-               ",\"extensions\":{\"EXT_meshopt_compression\":{\"buffer\":0,\"byteOffset\":" + std::to_string(offset) +
-               ",\"byteLength\":" + std::to_string(length) + ",\"byteStride\":" + std::to_string(stride) +
-               ",\"count\":" + std::to_string(count) + ",\"mode\":\"" + mode + "\"" +
-               (filter ? std::string(",\"filter\":\"") + filter + "\"" : "") + "}}}";
-    };
     std::string json = one_mesh_scene(
         "{\"attributes\":{\"POSITION\":0},\"indices\":1},{\"attributes\":{\"POSITION\":0},\"indices\":2,\"mode\":3}",
         accessor_json(0, 5126, 4, "VEC3") + "," + accessor_json(1, 5125, 6, "SCALAR") + "," +
             accessor_json(2, 5125, 4, "SCALAR"),
-        compressed(v, vertices.size(), 12, 4, "ATTRIBUTES", "EXPONENTIAL") + "," +
-            compressed(t, triangles.size(), 4, 6, "TRIANGLES", nullptr) + "," +
-            compressed(l, strip.size(), 4, 4, "INDICES", nullptr),
+        compressed_view_json(v, vertices.size(), 12, 4, "ATTRIBUTES", "EXPONENTIAL") + "," +
+            compressed_view_json(t, triangles.size(), 4, 6, "TRIANGLES") + "," +
+            compressed_view_json(l, strip.size(), 4, 4, "INDICES"),
         ",\"extensionsRequired\":[\"EXT_meshopt_compression\"]");
     // Buffer 0 is the GLB's own; buffer 1, of 200 bytes, has no data.
     json.insert(1, "\"buffers\":[{\"byteLength\":" + std::to_string(data.size()) + "},{\"byteLength\":200}],");
@@ -554,15 +560,66 @@ template <typename T> size_t add_values(GltfData &data, const std::vector<T> &va
     return data.add_bytes(values.data(), values.size() * sizeof(T));
 }
 
+enum class ViewCoding { plain, compressed };
+
+// The large model's buffer views, their bytes as they are or compressed
+// (EXT_meshopt_compression) as `mode` data of elements of `stride` bytes.
+struct LargeModelViews {
+    GltfData &data;
+    ViewCoding coding;
+    std::string list;
+    size_t largest = 0;
+
+    template <typename T> void add(const std::vector<T> &values, size_t stride, const char *mode)
+    {
+        const size_t size = values.size() * sizeof(T), count = size / stride;
+        largest = std::max(largest, size);
+        list += list.empty() ? "" : ",";
+        if (coding == ViewCoding::plain) {
+            list += view_json(add_values(data, values), size);
+            return;
+        }
+        std::string encoded;
+        if (mode == std::string("ATTRIBUTES")) {
+            encoded.resize(meshopt_encodeVertexBufferBound(count, stride));
+            encoded.resize(meshopt_encodeVertexBuffer(reinterpret_cast<unsigned char *>(encoded.data()), encoded.size(),
+                                                      values.data(), count, stride));
+        } else if constexpr (std::is_integral_v<T>) {
+            const std::vector<unsigned int> indices(values.begin(), values.end());
+            const size_t vertices = *std::max_element(indices.begin(), indices.end()) + 1;
+            const bool triangles = mode == std::string("TRIANGLES");
+            encoded.resize(triangles ? meshopt_encodeIndexBufferBound(count, vertices)
+                                     : meshopt_encodeIndexSequenceBound(count, vertices));
+            unsigned char *out = reinterpret_cast<unsigned char *>(encoded.data());
+            encoded.resize(triangles ? meshopt_encodeIndexBuffer(out, encoded.size(), indices.data(), count)
+                                     : meshopt_encodeIndexSequence(out, encoded.size(), indices.data(), count));
+        }
+        list +=
+            compressed_view_json(data.add_bytes(encoded.data(), encoded.size()), encoded.size(), stride, count, mode);
+    }
+
+    // The "buffers" member: the GLB's own, and for compressed views one
+    // without data that could hold the largest decoded.
+    std::string buffers_json() const
+    {
+        return ",\"buffers\":[{\"byteLength\":" + std::to_string(data.size()) + "}" +
+               (coding == ViewCoding::compressed ? ",{\"byteLength\":" + std::to_string(largest) +
+                                                       "}],\"extensionsRequired\":[\"EXT_meshopt_compression\"]"
+                                                 : "]");
+    }
+};
+
 // A model large enough for the reader's passes to run on several threads:
 // mesh 0 a grid of kGridColumns x kGridRows vertices with float positions
 // (some of them substituted, sparse), normalised unsigned short texture
 // coordinates, float normals and packed 32-bit indices, and a line loop over
 // the same positions; mesh 1, on a mirroring node, a triangle strip of
 // unsigned short indices over fewer vertices, with normals given or (with
-// `strip_normals` false) computed.
+// `strip_normals` false) computed. The views' bytes are as they are or
+// compressed (the grid's indices as a triangle list, the strip's as an index
+// sequence, the rest as attributes).
 constexpr uint32_t kGridColumns = 500, kGridRows = 400;
-std::string large_model_json(GltfData &data, bool strip_normals)
+std::string large_model_json(GltfData &data, bool strip_normals, ViewCoding coding)
 {
     const uint32_t count = kGridColumns * kGridRows;
     std::vector<float> positions, normals;
@@ -589,14 +646,14 @@ std::string large_model_json(GltfData &data, bool strip_normals)
     std::vector<uint16_t> strip;
     for (uint32_t i = 0; i < kStripCorners; i++)
         strip.push_back(uint16_t(i * 7919 % kStripVertices));
-    const size_t views[] = {add_values(data, positions), add_values(data, texcoords),   add_values(data, normals),
-                            add_values(data, grid),      add_values(data, substituted), add_values(data, substitutes),
-                            add_values(data, strip)};
-    const size_t sizes[] = {positions.size() * 4,   texcoords.size() * 2,   normals.size() * 4, grid.size() * 4,
-                            substituted.size() * 4, substitutes.size() * 4, strip.size() * 2};
-    std::string view_list;
-    for (size_t v = 0; v < std::size(views); v++)
-        view_list += (v ? "," : "") + view_json(views[v], sizes[v]);
+    LargeModelViews views{data, coding, "", 0};
+    views.add(positions, 12, "ATTRIBUTES");
+    views.add(texcoords, 4, "ATTRIBUTES");
+    views.add(normals, 12, "ATTRIBUTES");
+    views.add(grid, 4, "TRIANGLES");
+    views.add(substituted, 4, "ATTRIBUTES");
+    views.add(substitutes, 12, "ATTRIBUTES");
+    views.add(strip, 2, "INDICES");
     const std::string n = std::to_string(count), strip_count = std::to_string(kStripVertices);
     const std::string accessors =
         "{\"bufferView\":0,\"componentType\":5126,\"count\":" + n +
@@ -614,7 +671,7 @@ std::string large_model_json(GltfData &data, bool strip_normals)
            "{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1,\"NORMAL\":2},\"indices\":3,\"material\":0},"
            "{\"attributes\":{\"POSITION\":0},\"mode\":2}]},{\"primitives\":[{\"attributes\":" +
            strip_attributes + ",\"indices\":6,\"mode\":5,\"material\":1}]}],\"materials\":[{},{}],\"accessors\":[" +
-           accessors + "],\"bufferViews\":[" + view_list + "]}";
+           accessors + "],\"bufferViews\":[" + views.list + "]" + views.buffers_json() + "}";
 }
 
 // The lists' counts and capacities, surface by surface.
@@ -631,21 +688,30 @@ std::vector<uint64_t> list_sizes(const t_object3d *object)
     return sizes;
 }
 
-// A large model read on many threads (its file, indices, vertices and
-// elements in shares) gives the object one thread gives: every vertex byte,
-// every index, every list's count and capacity.
+// A large model read on many threads (its file, its compressed views, indices,
+// vertices and elements in shares) gives the object one thread gives: every
+// vertex byte, every index, every list's count and capacity; compressed, it
+// gives the object of its plain file.
 TEST(Gltf, ALargeModelReadOnManyProcessorsIsTheOneProcessorObject)
 {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
     if (CPU_COUNT(&all) < 2)
         GTEST_SKIP() << "one processor only";
+    const struct {
+        const char *name;
+        bool strip_normals;
+        ViewCoding coding;
+    } cases[] = {{"normals given", true, ViewCoding::plain},
+                 {"some normals computed", false, ViewCoding::plain},
+                 {"compressed views", true, ViewCoding::compressed}};
     TempDir dir;
-    for (bool strip_normals : {true, false}) {
-        SCOPED_TRACE(strip_normals ? "normals given" : "some normals computed");
+    MeshSnapshot plain_object; // the first case's
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         GltfData data;
-        const std::string json = large_model_json(data, strip_normals);
-        const std::string path = write_gltf(dir, "large.glb", json, data, GltfLayout::glb);
+        const std::string json = large_model_json(data, c.strip_normals, c.coding);
+        const std::string path = dir.write("large.glb", glb_bytes(json, data.bytes()));
         Loaded one, many;
         const cpu_set_t first = first_processors(all, 1);
         ASSERT_EQ(sched_setaffinity(0, sizeof first, &first), 0);
@@ -658,7 +724,32 @@ TEST(Gltf, ALargeModelReadOnManyProcessorsIsTheOneProcessorObject)
         EXPECT_EQ(line_count(many.object), kGridColumns * kGridRows);
         EXPECT_EQ(list_sizes(many.object), list_sizes(one.object));
         EXPECT_TRUE(snapshot(many.object) == snapshot(one.object));
+        if (&c == cases)
+            plain_object = snapshot(one.object);
+        if (c.coding == ViewCoding::compressed) {
+            EXPECT_TRUE(snapshot(many.object) == plain_object);
+        }
     }
+}
+
+// Of the large model's compressed views, decoded side by side, the one that
+// does not decode (its header spoilt) is named, in the one message.
+TEST(GltfMalformed, ALargeModelsCompressedViewThatDoesNotDecodeIsNamed)
+{
+    GltfData data;
+    const std::string json = large_model_json(data, true, ViewCoding::compressed);
+    std::string binary = data.bytes();
+    binary[0] = 0; // view 0's compressed bytes come first
+    TempDir dir;
+    const std::string path = dir.write("spoilt.glb", glb_bytes(json, binary));
+    Loaded loaded;
+    load(path, loaded);
+    EXPECT_EQ(loaded.object, nullptr);
+    EXPECT_EQ(loaded.messages.rfind(
+                  "glint_load_gltf: " + path + ": bufferViews[0] (compressed): the compressed data do not decode", 0),
+              0u)
+        << loaded.messages;
+    EXPECT_EQ(std::count(loaded.messages.begin(), loaded.messages.end(), '\n'), 1) << loaded.messages;
 }
 
 struct BadCase {
