@@ -6,10 +6,12 @@
 #include "internal/work_shares.hpp"
 
 #include <meshoptimizer.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <type_traits>
 
@@ -120,7 +122,7 @@ unsigned threads_for(uint64_t count)
 
 Accessors::Accessors(const Document &document, const Container &container)
     : document_(document), container_(container), views_(document.views.size()),
-      view_ready_(document.views.size(), false)
+      view_ready_(document.views.size(), false), decode_of_view_(document.views.size(), nullptr)
 {
 }
 
@@ -130,8 +132,11 @@ std::span<const uint8_t> Accessors::view_bytes(uint32_t index)
         return views_[index];
     const BufferView &view = document_.views[index];
     if (view.meshopt) {
-        MeshoptDecode decode = prepare_meshopt(index);
-        decode.run();
+        MeshoptDecode &decode = decode_of_view_[index] ? *decode_of_view_[index] : prepare_meshopt(index);
+        if (decode.take())
+            decode.run();
+        else
+            decode.wait();
         finish_meshopt(decode);
     } else {
         const std::string what = "bufferViews[" + std::to_string(index) + "]";
@@ -147,9 +152,23 @@ namespace {
 
 std::string compressed_view_name(uint32_t index) { return "bufferViews[" + std::to_string(index) + "] (compressed)"; }
 
+// Makes the whole pages inside `bytes` present and writable, 2 MiB at a
+// time from the end, without touching the bytes (so a thread may write them
+// meanwhile).
+void fault_in_from_end(std::span<uint8_t> bytes)
+{
+    constexpr uintptr_t kPage = 4096, kChunk = uintptr_t(2) << 20;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(bytes.data()) + kPage - 1) / kPage * kPage;
+    for (uintptr_t end = (reinterpret_cast<uintptr_t>(bytes.data()) + bytes.size()) / kPage * kPage; end > start;) {
+        const uintptr_t chunk_start = end - std::min(kChunk, end - start);
+        madvise(reinterpret_cast<void *>(chunk_start), end - chunk_start, MADV_POPULATE_WRITE); // only a help
+        end = chunk_start;
+    }
+}
+
 } // namespace
 
-Accessors::MeshoptDecode Accessors::prepare_meshopt(uint32_t index)
+Accessors::MeshoptDecode &Accessors::prepare_meshopt(uint32_t index)
 {
     const BufferView &view = document_.views[index];
     const MeshoptSource &source = *view.meshopt;
@@ -184,38 +203,61 @@ Accessors::MeshoptDecode Accessors::prepare_meshopt(uint32_t index)
     Blob decoded = Blob::with_capacity(view.byte_length);
     decoded.size = view.byte_length;
     decoded_.push_back(std::move(decoded));
-    return {index, &source, buffer.data() + source.byte_offset, decoded_.back().data()};
+    decode_of_view_[index] =
+        &decodes_.emplace_back(index, source, buffer.data() + source.byte_offset, decoded_.back().data());
+    return *decode_of_view_[index];
+}
+
+bool Accessors::MeshoptDecode::take()
+{
+    uint8_t expected = waiting;
+    return state.compare_exchange_strong(expected, taken, std::memory_order_relaxed);
+}
+
+void Accessors::MeshoptDecode::wait() const
+{
+    for (uint8_t now; (now = state.load(std::memory_order_acquire)) != decoded;)
+        state.wait(now, std::memory_order_acquire);
 }
 
 void Accessors::MeshoptDecode::run()
 {
-    const uint32_t stride = source->byte_stride;
-    switch (source->mode) {
+    status = decoded_status();
+    state.store(decoded, std::memory_order_release);
+    state.notify_all();
+}
+
+int Accessors::MeshoptDecode::decoded_status()
+{
+    const uint32_t stride = source.byte_stride;
+    int status = 0;
+    switch (source.mode) {
     case MeshoptMode::attributes:
-        status = meshopt_decodeVertexBuffer(out, source->count, stride, compressed, source->byte_length);
+        status = meshopt_decodeVertexBuffer(out, source.count, stride, compressed, source.byte_length);
         break;
     case MeshoptMode::triangles:
-        status = meshopt_decodeIndexBuffer(out, source->count, stride, compressed, source->byte_length);
+        status = meshopt_decodeIndexBuffer(out, source.count, stride, compressed, source.byte_length);
         break;
     case MeshoptMode::indices:
-        status = meshopt_decodeIndexSequence(out, source->count, stride, compressed, source->byte_length);
+        status = meshopt_decodeIndexSequence(out, source.count, stride, compressed, source.byte_length);
         break;
     }
     if (status != 0)
-        return;
-    switch (source->filter) {
+        return status;
+    switch (source.filter) {
     case MeshoptFilter::none:
         break;
     case MeshoptFilter::octahedral:
-        meshopt_decodeFilterOct(out, source->count, stride);
+        meshopt_decodeFilterOct(out, source.count, stride);
         break;
     case MeshoptFilter::quaternion:
-        meshopt_decodeFilterQuat(out, source->count, stride);
+        meshopt_decodeFilterQuat(out, source.count, stride);
         break;
     case MeshoptFilter::exponential:
-        meshopt_decodeFilterExp(out, source->count, stride);
+        meshopt_decodeFilterExp(out, source.count, stride);
         break;
     }
+    return status;
 }
 
 void Accessors::finish_meshopt(const MeshoptDecode &decode)
@@ -227,7 +269,7 @@ void Accessors::finish_meshopt(const MeshoptDecode &decode)
     view_ready_[decode.view] = true;
 }
 
-void Accessors::decode_views_of(std::span<const uint32_t> accessors)
+void Accessors::decode_views_while(std::span<const uint32_t> accessors, const std::function<void()> &work)
 {
     std::vector<bool> used(views_.size(), false);
     for (uint32_t index : accessors) {
@@ -237,31 +279,46 @@ void Accessors::decode_views_of(std::span<const uint32_t> accessors)
             if (view != kNone)
                 used[view] = true;
     }
-    std::vector<MeshoptDecode> decodes;
+    std::vector<MeshoptDecode *> by_size;
     uint64_t decoded_bytes = 0;
     for (uint32_t view = 0; view < views_.size(); view++)
-        if (used[view] && document_.views[view].meshopt && !view_ready_[view]) {
-            decodes.push_back(prepare_meshopt(view));
+        if (used[view] && document_.views[view].meshopt && !view_ready_[view] && !decode_of_view_[view]) {
+            by_size.push_back(&prepare_meshopt(view));
             decoded_bytes += document_.views[view].byte_length;
         }
     // The largest first, so that the longest decoding starts first.
-    std::vector<MeshoptDecode *> by_size;
-    for (MeshoptDecode &decode : decodes)
-        by_size.push_back(&decode);
     std::stable_sort(by_size.begin(), by_size.end(), [this](const MeshoptDecode *a, const MeshoptDecode *b) {
         return document_.views[a->view].byte_length > document_.views[b->view].byte_length;
     });
-    // A thread for at least 1 MiB of decoded data (about half a millisecond
-    // of decoding), each taking the next view not yet taken.
+    // A decoding thread for each view, at most one per MiB of decoded data
+    // (half a millisecond of decoding) and eight: none for less than 2 MiB,
+    // which this thread decodes where asked for.
     constexpr uint64_t kLeastDecodedShare = uint64_t(1) << 20;
-    const unsigned threads = share_count(decoded_bytes, kLeastDecodedShare, kMostThreads);
-    std::atomic<size_t> next{0};
-    run_in_shares(std::min<size_t>(threads, std::max<size_t>(decodes.size(), 1)), [&](unsigned) {
-        for (size_t taken; (taken = next.fetch_add(1)) < by_size.size();)
-            by_size[taken]->run();
+    const unsigned shares = share_count(decoded_bytes, kLeastDecodedShare, kMostThreads);
+    const unsigned decoders = shares > 1 ? unsigned(std::min<size_t>(shares, by_size.size())) : 0;
+    std::atomic<bool> stop{false}; // once `work` has failed
+    std::exception_ptr failure;
+    run_in_shares(1 + decoders, [&](unsigned share) {
+        if (share > 0) {
+            for (MeshoptDecode *decode : by_size)
+                if (!stop.load(std::memory_order_relaxed) && decode->take())
+                    decode->run();
+            return;
+        }
+        // This thread would wait for the first views anyway: it makes the
+        // largest view's fresh pages present meanwhile, from its end, so
+        // that the longest decoding meets few of them.
+        if (decoders > 0)
+            fault_in_from_end({by_size.front()->out, document_.views[by_size.front()->view].byte_length});
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+            stop = true;
+        }
     });
-    for (const MeshoptDecode &decode : decodes)
-        finish_meshopt(decode);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 uint64_t Accessors::count(uint32_t index, uint32_t components, const char *what) const

@@ -6,6 +6,9 @@
 #include "object3d/gltf/container.hpp"
 #include "object3d/gltf/document.hpp"
 
+#include <atomic>
+#include <deque>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -70,24 +73,38 @@ public:
     // (decoded, for a compressed view).
     std::span<const uint8_t> view_bytes(uint32_t index);
 
-    // Decodes up front the compressed views that `accessors` read (their
-    // elements' and their sparse substitutions'), side by side on several
-    // threads when they are large, refusing as view_bytes would.
-    void decode_views_of(std::span<const uint32_t> accessors);
+    // Runs `work` on this thread while the compressed views that
+    // `accessors` read (their elements' and their sparse substitutions')
+    // decode side by side on threads of their own when they are large, the
+    // largest first. view_bytes on one of them waits for it, or decodes it
+    // there when no thread has taken it yet, and refuses it where it does
+    // not decode, as it does decoding a view on demand. The views are
+    // checked, and given their storage, before `work` starts.
+    void decode_views_while(std::span<const uint32_t> accessors, const std::function<void()> &work);
 
 private:
-    // A compressed view checked and given its storage, then decoded apart
-    // from the checks, so that several views decode side by side.
+    // A compressed view checked and given its storage, decoded apart from
+    // the checks by the first thread that takes it.
     struct MeshoptDecode {
-        uint32_t view;
-        const MeshoptSource *source;
-        const uint8_t *compressed;
-        uint8_t *out;
-        int status = 0; // meshoptimizer's: 0 when decoded
+        MeshoptDecode(uint32_t view, const MeshoptSource &source, const uint8_t *compressed, uint8_t *out)
+            : view(view), source(source), compressed(compressed), out(out)
+        {
+        }
 
-        void run(); // refuses nothing: safe on any thread
+        bool take(); // true for the one thread that takes it
+        void run();  // decodes a view taken; refuses nothing, so runs on any thread
+        void wait() const;
+        int decoded_status(); // decodes, giving meshoptimizer's code
+
+        const uint32_t view;
+        const MeshoptSource &source;
+        const uint8_t *const compressed;
+        uint8_t *const out;
+        int status = 0; // meshoptimizer's, 0 when decoded; set before `state` is decoded
+        enum State : uint8_t { waiting, taken, decoded };
+        std::atomic<uint8_t> state{waiting};
     };
-    MeshoptDecode prepare_meshopt(uint32_t index);
+    MeshoptDecode &prepare_meshopt(uint32_t index);
     void finish_meshopt(const MeshoptDecode &decode);
 
     Layout layout_of(uint32_t index, const Accessor &accessor);
@@ -98,6 +115,8 @@ private:
     std::vector<std::span<const uint8_t>> views_;
     std::vector<bool> view_ready_;
     std::vector<Blob> decoded_;
+    std::deque<MeshoptDecode> decodes_;           // in place: other threads decode them
+    std::vector<MeshoptDecode *> decode_of_view_; // null: not prepared yet
 };
 
 } // namespace glint::gltf

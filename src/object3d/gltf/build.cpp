@@ -194,10 +194,12 @@ public:
     {
         instances_ = place_meshes(document_);
         reserve_vertices();
-        accessors_.decode_views_of(accessors_drawn());
-        for (const MeshInstance &instance : instances_)
-            for (const Primitive &primitive : document_.meshes[instance.mesh].primitives)
-                add_primitive(primitive, instance);
+        // The indices' views, the largest, decode while the vertices are read.
+        accessors_.decode_views_while(accessors_drawn(), [this] {
+            for (const MeshInstance &instance : instances_)
+                for (const Primitive &primitive : document_.meshes[instance.mesh].primitives)
+                    add_primitive(primitive, instance);
+        });
         // Computed normals sum over triangles of every primitive: the given
         // ones replace them afterwards.
         if (normals_missing_) {
@@ -270,9 +272,6 @@ private:
         check_count(primitive.normal, 3, count, "NORMAL");
         check_count(primitive.texcoord, 2, count, "TEXCOORD_0");
         check_count(primitive.tangent, 4, count, "TANGENT");
-        const Accessors::Indices indices =
-            primitive.indices != kNone ? accessors_.read_indices(primitive.indices, count) : Accessors::Indices();
-        const uint64_t corners = primitive.indices != kNone ? indices.count : count;
         VertexSources sources{accessors_.float_elements(primitive.position, 3, "POSITION"), {}, {}};
         if (primitive.texcoord != kNone)
             sources.texcoords = accessors_.float_elements(primitive.texcoord, 2, "TEXCOORD_0");
@@ -284,12 +283,20 @@ private:
         t_object3d_vertex *vertices = append_items<t_object3d_vertex>(object_->vertices, count);
         placed_.push_back({&primitive, &instance, first, count});
         const LinearPart linear(instance.world);
+        const unsigned vertex_threads = threads_for(count);
+        run_in_shares(vertex_threads, [&](unsigned share) {
+            fill_vertices(sources, instance.world, linear, vertices, share_of(count, share, vertex_threads));
+        });
+        // The indices after the vertices, so that their view, when
+        // compressed, has decoded meanwhile.
+        const Accessors::Indices indices =
+            primitive.indices != kNone ? accessors_.read_indices(primitive.indices, count) : Accessors::Indices();
+        const uint64_t corners = primitive.indices != kNone ? indices.count : count;
         const Elements elements = append_elements(surface, primitive.mode, corners, linear.mirrors());
         const auto corner = [&](uint64_t i) { return uint32_t(first + (indices.values ? indices.values[i] : i)); };
-        const unsigned threads = threads_for(std::max(count, elements.count));
-        run_in_shares(threads, [&](unsigned share) {
-            fill_vertices(sources, instance.world, linear, vertices, share_of(count, share, threads));
-            elements.write(share_of(elements.count, share, threads), corner);
+        const unsigned element_threads = threads_for(elements.count);
+        run_in_shares(element_threads, [&](unsigned share) {
+            elements.write(share_of(elements.count, share, element_threads), corner);
         });
     }
 
