@@ -159,13 +159,12 @@ typedef struct t_object3d {
  * one) scan parts while the calling thread builds the object from them in
  * file order and scans parts itself while it waits; with 6 or more, one
  * thread per processor scans a part each, round after round, and the parts
- * without "l", "mtllib" or "usemtl" lines are built on all of them, the
- * others on the calling thread. Materials and textures load on the calling
- * thread. The result is the same as reading the file from start to end; the
- * threads end before the call returns. Where a thread cannot be started,
- * the others (or the calling thread) take its share. When memory for a part
- * runs out, the file is read up to there; parts whose lists cannot grow on
- * the threads are built on the calling thread. */
+ * without "l" lines are built on all of them (their "mtllib" and "usemtl"
+ * lines read first, in file order, on the calling thread), the others on
+ * the calling thread. Materials and textures load on the calling thread. The result is the same as reading the file
+ * from start to end; the threads end before the call returns. Where a thread cannot be started, the others (or the
+ * calling thread) take its share. When memory for a part runs out, the file is read up to there; parts whose lists
+ * cannot grow on the threads are built on the calling thread. */
 GLINT_API t_object3d *object3d_load_from_obj_file(const char *filename, uint8_t do_calculation_of_normals);
 
 /* The model read from `filename`, as object3d_load_from_obj_file reads it;

@@ -5,6 +5,8 @@
 
 #include "object3d.h"
 #include "object3d/object3d.hpp"
+#include "object3d/reader/line_records.hpp"
+#include "object3d/reader/line_scanner.hpp"
 #include "object3d/reader/obj_scan.hpp"
 
 #include <cstdint>
@@ -103,6 +105,61 @@ template <class Entry> inline void set_entry_from_text(Entry &entry, const char 
         value = 0.0f;
     scan::scan_floats(argument, entry.v, static_cast<int>(sizeof entry.v / sizeof(float)));
     entry._ii = -1;
+}
+
+// Calls the handler for each line of the records that changes the object,
+// in order: position / texture_coords / normal (with the record's values or
+// the piece's text), face (its corners), group (an "s" line's value),
+// polyline and material (an "mtllib" or "usemtl" line). `corners`: room for
+// the corners of a piece.
+template <class Handler> void visit_piece(const char *text, scan::Corner *corners, Handler &handler)
+{
+    const Piece piece = classify_piece(text);
+    switch (piece.kind) {
+    case PieceKind::kFace:
+        return handler.face(corners, scan_corners(piece.argument, scan::scan_face_corner, corners));
+    case PieceKind::kPosition:
+        return handler.position(nullptr, piece.argument);
+    case PieceKind::kTextureCoords:
+        return handler.texture_coords(nullptr, piece.argument);
+    case PieceKind::kNormal:
+        return handler.normal(nullptr, piece.argument);
+    case PieceKind::kSmoothingGroup:
+        return handler.group(scan::scan_atoi(piece.argument));
+    case PieceKind::kPolyline:
+        return handler.polyline();
+    case PieceKind::kMaterialLibrary:
+    case PieceKind::kUseMaterial:
+        return handler.material(piece);
+    case PieceKind::kNone:
+        return;
+    }
+}
+
+template <class Handler> void visit_lines(const LineRecords &records, scan::Corner *corners, Handler &handler)
+{
+    for (const uint32_t *w = records.begin(); w < records.end();) {
+        const uint32_t header = *w++;
+        switch (LineRecords::kind_of(header)) {
+        case kPositionLine:
+            handler.position(w, nullptr);
+            break;
+        case kTextureCoordsLine:
+            handler.texture_coords(w, nullptr);
+            break;
+        case kNormalLine:
+            handler.normal(w, nullptr);
+            break;
+        case kFaceLine:
+            handler.face(reinterpret_cast<const scan::Corner *>(w),
+                         static_cast<int32_t>(LineRecords::count_of(header)));
+            break;
+        case kPiece:
+            visit_piece(reinterpret_cast<const char *>(w), corners, handler);
+            break;
+        }
+        w += record_value_words(header);
+    }
 }
 
 } // namespace glint

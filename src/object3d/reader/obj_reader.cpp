@@ -15,8 +15,8 @@
 // more processors, in rounds of one segment per thread of a team
 // (thread_team.hpp), each thread scanning its segment, then the runs of
 // segments that can be built apart built on the threads (SegmentBuild,
-// parallel_build.hpp) and the others in file order on the caller's thread.
-// No allocation per line.
+// parallel_build.hpp; their material lines read first, in file order) and
+// the others in file order on the caller's thread. No allocation per line.
 
 #include "file_utils.h"
 #include "internal/scoped_file.hpp"
@@ -160,6 +160,34 @@ public:
     int32_t group() const { return group_; }
     void set_group(int32_t group) { group_ = group; }
 
+    // The "mtllib" and "usemtl" lines of a segment to be built apart, read
+    // in file order: the surfaces that its "usemtl" lines choose, each with
+    // the count of the segment's polygons before it, into `choices`.
+    void read_materials(const LineRecords &records, std::vector<SurfaceChoice> &choices)
+    {
+        struct Materials {
+            ObjReader &reader;
+            std::vector<SurfaceChoice> &choices;
+            uint64_t polygons = 0;
+            void position(const uint32_t *, const char *) {}
+            void texture_coords(const uint32_t *, const char *) {}
+            void normal(const uint32_t *, const char *) {}
+            void group(int32_t) {}
+            void polyline() {} // not in a segment built apart
+            void face(const scan::Corner *, int32_t corners)
+            {
+                polygons += corners > 2 ? static_cast<uint64_t>(corners - 2) : 0;
+            }
+            void material(const Piece &piece)
+            {
+                reader.read_piece_of(piece);
+                if (piece.kind == PieceKind::kUseMaterial)
+                    choices.push_back({polygons, reader.surface_});
+            }
+        } materials{*this, choices};
+        visit_lines(records, corners_.get(), materials);
+    }
+
     void use(const LineRecords &records)
     {
         ChainPrefetch ahead(*object_, records);
@@ -199,9 +227,10 @@ private:
         w += sizeof(Entry::v) / sizeof(float);
     }
 
-    void read_piece(const char *piece)
+    void read_piece(const char *piece) { read_piece_of(classify_piece(piece)); }
+
+    void read_piece_of(const Piece &line)
     {
-        const Piece line = classify_piece(piece);
         switch (line.kind) {
         case PieceKind::kFace:
             return read_f(line.argument);
@@ -389,13 +418,15 @@ struct RoundMember {
 };
 
 // The segments of a round that were scanned, in file order: each run of
-// segments that can be built apart on the team, the others on the
-// caller's thread (and a run too, when the lists cannot grow for it).
+// segments that can be built apart on the team (their material lines read
+// first, in file order), the others on the caller's thread (and a run too,
+// when the lists cannot grow for it).
 void build_round(ObjReader &reader, t_object3d *object, SegmentBuild &build,
                  const std::vector<std::unique_ptr<RoundMember>> &members, size_t used)
 {
     std::vector<const LineRecords *> records;
     std::vector<SegmentCounts> counts;
+    std::vector<std::vector<SurfaceChoice>> choices(used);
     for (size_t i = 0; i < used;) {
         records.clear();
         counts.clear();
@@ -404,12 +435,20 @@ void build_round(ObjReader &reader, t_object3d *object, SegmentBuild &build,
             records.push_back(&members[end]->records);
             counts.push_back(members[end]->counts);
         }
-        int32_t group = reader.group();
-        if (end > i && build.build(object, reader.surface(), group, records.data(), counts.data(), end - i))
+        if (end > i && SegmentBuild::make_room(object, counts.data(), end - i)) {
+            const int32_t surface = reader.surface();
+            for (size_t j = i; j < end; ++j) {
+                choices[j - i].clear();
+                if (counts[j - i].materials)
+                    reader.read_materials(*records[j - i], choices[j - i]);
+            }
+            int32_t group = reader.group();
+            build.build(object, surface, group, records.data(), counts.data(), choices.data(), end - i);
             reader.set_group(group);
-        else
+        } else {
             for (size_t j = i; j < end; ++j)
                 reader.use(members[j]->records);
+        }
         if (end < used)
             reader.use(members[end]->records);
         i = end + 1;

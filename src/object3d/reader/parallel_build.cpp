@@ -13,62 +13,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace glint {
 namespace {
-
-// Calls the handler for each line of the records that changes the object,
-// in order: position / texture_coords / normal (with the record's values or
-// the piece's text), face (its corners), group (an "s" line's value) and
-// ordered_only (a line that only the reader in file order builds).
-template <class Handler> void visit_piece(const char *text, scan::Corner *corners, Handler &handler)
-{
-    const Piece piece = classify_piece(text);
-    switch (piece.kind) {
-    case PieceKind::kFace:
-        return handler.face(corners, scan_corners(piece.argument, scan::scan_face_corner, corners));
-    case PieceKind::kPosition:
-        return handler.position(nullptr, piece.argument);
-    case PieceKind::kTextureCoords:
-        return handler.texture_coords(nullptr, piece.argument);
-    case PieceKind::kNormal:
-        return handler.normal(nullptr, piece.argument);
-    case PieceKind::kSmoothingGroup:
-        return handler.group(scan::scan_atoi(piece.argument));
-    case PieceKind::kPolyline:
-    case PieceKind::kMaterialLibrary:
-    case PieceKind::kUseMaterial:
-        return handler.ordered_only();
-    case PieceKind::kNone:
-        return;
-    }
-}
-
-template <class Handler> void visit_lines(const LineRecords &records, scan::Corner *corners, Handler &handler)
-{
-    for (const uint32_t *w = records.begin(); w < records.end();) {
-        const uint32_t header = *w++;
-        switch (LineRecords::kind_of(header)) {
-        case kPositionLine:
-            handler.position(w, nullptr);
-            break;
-        case kTextureCoordsLine:
-            handler.texture_coords(w, nullptr);
-            break;
-        case kNormalLine:
-            handler.normal(w, nullptr);
-            break;
-        case kFaceLine:
-            handler.face(reinterpret_cast<const scan::Corner *>(w),
-                         static_cast<int32_t>(LineRecords::count_of(header)));
-            break;
-        case kPiece:
-            visit_piece(reinterpret_cast<const char *>(w), corners, handler);
-            break;
-        }
-        w += record_value_words(header);
-    }
-}
 
 struct Counter {
     SegmentCounts counts;
@@ -85,7 +33,8 @@ struct Counter {
         counts.sets_group = true;
         counts.last_group = group;
     }
-    void ordered_only() { counts.apart = false; }
+    void polyline() { counts.apart = false; }
+    void material(const Piece &) { counts.materials = true; }
 };
 
 // Until its vertex is numbered, a record that makes a new vertex holds in
@@ -179,6 +128,40 @@ private:
     uint32_t value_;
 };
 
+// A run of a segment's polygons that go to one surface: how many, and
+// where the first goes in the surface's list.
+struct PolygonRun {
+    int32_t surface;
+    uint64_t count, first;
+};
+
+// The surfaces and places of a segment's polygons, one after the other.
+class PolygonPlaces {
+public:
+    explicit PolygonPlaces(const std::vector<PolygonRun> &runs) : next_run_(runs.data()) {}
+
+    // The next polygon's surface, and its place in the surface's list.
+    std::pair<int32_t, uint64_t> next()
+    {
+        while (left_ == 0) {
+            run_ = next_run_++;
+            left_ = run_->count;
+        }
+        return {run_->surface, run_->first + run_->count - left_--};
+    }
+
+private:
+    const PolygonRun *next_run_, *run_ = nullptr;
+    uint64_t left_ = 0;
+};
+
+inline void set_polygon(t_object3d_polygon &polygon, const t_object3d_iset *face, int32_t i)
+{
+    polygon.vertex_indices[0] = static_cast<uint32_t>(face[0].vi);
+    polygon.vertex_indices[1] = static_cast<uint32_t>(face[i].vi);
+    polygon.vertex_indices[2] = static_cast<uint32_t>(face[i + 1].vi);
+}
+
 struct NormalAddition {
     uint32_t vertex;
     float normal[3];
@@ -197,7 +180,7 @@ struct SegmentBuild::Segment {
     const LineRecords *records;
     SegmentCounts counts;
     // Where its items go in the lists, and the smoothing group at its start.
-    uint64_t first_position, first_texture, first_normal, first_record, first_polygon, first_vertex;
+    uint64_t first_position, first_texture, first_normal, first_record, first_vertex;
     int32_t group;
     uint64_t own_new_vertices; // of corners whose position's earlier record is in the segment, or none
     // Per range of positions: the segment's first and latest record of
@@ -205,6 +188,7 @@ struct SegmentBuild::Segment {
     // first ones make new vertices.
     std::vector<std::vector<int32_t>> first_records, latest_records;
     std::vector<uint64_t> first_new_vertices;
+    std::vector<PolygonRun> polygon_runs;
     std::vector<Face> faces;
     std::vector<int32_t> vertex_makers;                 // the records that may make a vertex, in order
     std::vector<NormalAddition> earlier_vertex_normals; // to vertices of earlier segments, in order
@@ -223,7 +207,7 @@ struct SegmentBuild::Run {
     t_object3d_vec3 *normals;
     t_object3d_iset *records;
     t_object3d_vertex *vertices;
-    t_object3d_polygon *polygons;
+    t_object3d_surface *surfaces;
     uint64_t first_record; // of the run: records before it are complete
     unsigned ranges;
 
@@ -253,7 +237,7 @@ SegmentBuild::~SegmentBuild() = default;
 namespace {
 
 // Room for `more` items after the list's items, false when it cannot be made.
-bool make_room(t_mem_buffer &list, uint64_t more)
+bool room_for(t_mem_buffer &list, uint64_t more)
 {
     reserve_list(list, list.items_count + more);
     return list.available_items_count >= list.items_count + more;
@@ -261,36 +245,56 @@ bool make_room(t_mem_buffer &list, uint64_t more)
 
 } // namespace
 
-bool SegmentBuild::build(t_object3d *object, int32_t surface, int32_t &group, const LineRecords *const *records,
-                         const SegmentCounts *counts, size_t count)
+bool SegmentBuild::make_room(t_object3d *object, const SegmentCounts *counts, size_t count)
 {
-    t_mem_buffer &polygons = items<t_object3d_surface>(object->surfaces)[surface].polygons;
     SegmentCounts added;
     for (size_t i = 0; i < count; ++i) {
         added.positions += counts[i].positions;
         added.texture_coords += counts[i].texture_coords;
         added.normals += counts[i].normals;
         added.corners += counts[i].corners;
-        added.polygons += counts[i].polygons;
     }
     // A new vertex per corner at most.
-    if (!make_room(object->cached_vertex_indices, added.positions) ||
-        !make_room(object->cached_texture_indices, added.texture_coords) ||
-        !make_room(object->cached_normal_indices, added.normals) || !make_room(object->cached_iv, added.corners) ||
-        !make_room(object->vertices, added.corners) || !make_room(polygons, added.polygons))
-        return false;
+    return room_for(object->cached_vertex_indices, added.positions) &&
+           room_for(object->cached_texture_indices, added.texture_coords) &&
+           room_for(object->cached_normal_indices, added.normals) && room_for(object->cached_iv, added.corners) &&
+           room_for(object->vertices, added.corners);
+}
+
+void SegmentBuild::build(t_object3d *object, int32_t surface, int32_t &group, const LineRecords *const *records,
+                         const SegmentCounts *counts, const std::vector<SurfaceChoice> *choices, size_t count)
+{
+    t_object3d_surface *const surfaces = items<t_object3d_surface>(object->surfaces);
+    std::vector<uint64_t> added_polygons(object->surfaces.items_count, 0);
+    const auto add_run = [&](Segment &segment, int32_t to, uint64_t polygons) {
+        segment.polygon_runs.push_back({to, polygons, surfaces[to].polygons.items_count + added_polygons[to]});
+        added_polygons[to] += polygons;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        Segment &segment = *segments_[i];
+        segment.polygon_runs.clear();
+        uint64_t polygon = 0;
+        for (const SurfaceChoice &choice : choices[i]) {
+            add_run(segment, surface, choice.polygon - polygon);
+            polygon = choice.polygon;
+            surface = choice.surface;
+        }
+        add_run(segment, surface, counts[i].polygons - polygon);
+    }
+    bool polygons_in_place = true;
+    for (uint64_t s = 0; s < object->surfaces.items_count; ++s)
+        polygons_in_place = polygons_in_place && room_for(surfaces[s].polygons, added_polygons[s]);
 
     Run run{items<t_object3d_vec3>(object->cached_vertex_indices),
             items<t_object3d_vec2>(object->cached_texture_indices),
             items<t_object3d_vec3>(object->cached_normal_indices),
             items<t_object3d_iset>(object->cached_iv),
             items<t_object3d_vertex>(object->vertices),
-            items<t_object3d_polygon>(polygons),
+            surfaces,
             object->cached_iv.items_count,
             team_.size()};
     uint64_t position = object->cached_vertex_indices.items_count, texture = object->cached_texture_indices.items_count,
-             normal = object->cached_normal_indices.items_count, record = object->cached_iv.items_count,
-             polygon = polygons.items_count;
+             normal = object->cached_normal_indices.items_count, record = object->cached_iv.items_count;
     for (size_t i = 0; i < count; ++i) {
         Segment &segment = *segments_[i];
         segment.records = records[i];
@@ -299,13 +303,11 @@ bool SegmentBuild::build(t_object3d *object, int32_t surface, int32_t &group, co
         segment.first_texture = texture;
         segment.first_normal = normal;
         segment.first_record = record;
-        segment.first_polygon = polygon;
         segment.group = group;
         position += counts[i].positions;
         texture += counts[i].texture_coords;
         normal += counts[i].normals;
         record += counts[i].corners;
-        polygon += counts[i].polygons;
         if (counts[i].sets_group)
             group = counts[i].last_group;
     }
@@ -329,7 +331,7 @@ bool SegmentBuild::build(t_object3d *object, int32_t surface, int32_t &group, co
     });
     team_.run([&](unsigned member) {
         if (member < count)
-            give_vertices(run, member);
+            give_vertices(run, member, polygons_in_place);
     });
     bool later_normals = false;
     for (size_t i = 0; i < count; ++i)
@@ -342,8 +344,10 @@ bool SegmentBuild::build(t_object3d *object, int32_t surface, int32_t &group, co
     object->cached_normal_indices.items_count = normal;
     object->cached_iv.items_count = record;
     object->vertices.items_count = vertex;
-    polygons.items_count = polygon;
-    return true;
+    if (!polygons_in_place)
+        return add_polygons_in_order(object, run, count);
+    for (uint64_t s = 0; s < object->surfaces.items_count; ++s)
+        surfaces[s].polygons.items_count += added_polygons[s];
 }
 
 // A segment's lines against the run's lists: the cache entries into their
@@ -366,7 +370,8 @@ public:
     }
     void normal(const uint32_t *values, const char *text) { put(run_.normals[normals_++], values, text); }
     void group(int32_t value) { group_ = value; }
-    void ordered_only() {} // not in a segment built apart
+    void polyline() {}              // not in a segment built apart
+    void material(const Piece &) {} // read in file order before
     void face(const scan::Corner *corners, int32_t count)
     {
         if (count == 0)
@@ -533,12 +538,12 @@ void SegmentBuild::number_new_vertices(const Run &run, size_t index)
 // earlier segments' vertices afterwards (add_later_normals). A record that
 // made its vertex has it (and no chain link) by now; every other one names
 // the record whose vertex it takes.
-void SegmentBuild::give_vertices(const Run &run, size_t index)
+void SegmentBuild::give_vertices(const Run &run, size_t index, bool polygons)
 {
     Segment &segment = *segments_[index];
     t_object3d_iset *const records = run.records;
     t_object3d_iset *face = records + segment.first_record;
-    t_object3d_polygon *polygon = run.polygons + segment.first_polygon;
+    PolygonPlaces places(segment.polygon_runs);
     const uint64_t own_first = segment.first_vertex;
     uint64_t own_count = segment.own_new_vertices;
     for (uint64_t first_new : segment.first_new_vertices)
@@ -548,11 +553,9 @@ void SegmentBuild::give_vertices(const Run &run, size_t index)
         for (int32_t i = 0; i < corners; ++i)
             if (face[i]._ii >= 0)
                 face[i].vi = records[face[i].vi].vi;
-        for (int32_t i = 1; i + 1 < corners; ++i) {
-            polygon->vertex_indices[0] = static_cast<uint32_t>(face[0].vi);
-            polygon->vertex_indices[1] = static_cast<uint32_t>(face[i].vi);
-            polygon->vertex_indices[2] = static_cast<uint32_t>(face[i + 1].vi);
-            ++polygon;
+        for (int32_t i = 1; polygons && i + 1 < corners; ++i) {
+            const auto [surface, place] = places.next();
+            set_polygon(items<t_object3d_polygon>(run.surfaces[surface].polygons)[place], face, i);
         }
         if (shape.smooth() && corners >= 3 && face[0].normal_index < 0) {
             // A vertex holds its position as read when its first corner was
@@ -573,6 +576,26 @@ void SegmentBuild::give_vertices(const Run &run, size_t index)
             }
         }
         face += corners;
+    }
+}
+
+// The segments' polygons appended one after the other, as in file order,
+// where their lists could not grow for them all: each that cannot be added
+// is left out.
+void SegmentBuild::add_polygons_in_order(t_object3d *object, const Run &run, size_t count)
+{
+    for (size_t index = 0; index < count; ++index) {
+        const Segment &segment = *segments_[index];
+        const t_object3d_iset *face = run.records + segment.first_record;
+        PolygonPlaces places(segment.polygon_runs);
+        for (const Face &shape : segment.faces) {
+            for (int32_t i = 1; i + 1 < shape.corners(); ++i) {
+                t_object3d_surface &surface = items<t_object3d_surface>(object->surfaces)[places.next().first];
+                if (t_object3d_polygon *polygon = append_item<t_object3d_polygon>(surface.polygons))
+                    set_polygon(*polygon, face, i);
+            }
+            face += shape.corners();
+        }
     }
 }
 

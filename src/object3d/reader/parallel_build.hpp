@@ -17,16 +17,24 @@ namespace glint {
 // scanned them.
 struct SegmentCounts {
     uint64_t positions = 0, texture_coords = 0, normals = 0, corners = 0, polygons = 0;
-    // No polyline, material library or material choice: what the segment
-    // builds depends on the segments before it only through their lists
-    // and their last smoothing group.
+    // No polyline: what the segment builds depends on the segments before
+    // it only through their lists, their last smoothing group and the
+    // surfaces that their material lines choose.
     bool apart = true;
+    bool materials = false; // "mtllib" or "usemtl" lines
     bool sets_group = false;
     int32_t last_group = 0; // of its last "s" line
 };
 
 // `corners`: room for the corners of a piece.
 SegmentCounts count_segment(const LineRecords &records, scan::Corner *corners);
+
+// A surface that a segment's "usemtl" line chose: the segment's polygons
+// from its `polygon`-th on go to `surface`.
+struct SurfaceChoice {
+    uint64_t polygon;
+    int32_t surface;
+};
 
 // Builds runs of consecutive segments whose counts say `apart`, one segment
 // per member of the team, as the reader in file order would build them.
@@ -48,12 +56,19 @@ public:
     SegmentBuild &operator=(const SegmentBuild &) = delete;
     ~SegmentBuild();
 
+    // Room in the object's lists for all that the `count` segments add but
+    // their polygons; false, with the lists as they were, when it cannot be
+    // made.
+    static bool make_room(t_object3d *object, const SegmentCounts *counts, size_t count);
+
     // Builds the `count` segments (at most the team's size) onto `object`,
-    // their polygons into surface `surface`; `group` is the smoothing group
-    // before them and becomes the one after. False, with nothing changed,
-    // when the lists cannot grow to hold what the segments add.
-    bool build(t_object3d *object, int32_t surface, int32_t &group, const LineRecords *const *records,
-               const SegmentCounts *counts, size_t count);
+    // after make_room: their polygons into surface `surface`, or from a
+    // choice in `choices` (one list per segment) on the surface it chose;
+    // `group` is the smoothing group before them and becomes the one after.
+    // Where a surface's polygon list cannot grow for them, the polygons are
+    // added one after the other, as in file order.
+    void build(t_object3d *object, int32_t surface, int32_t &group, const LineRecords *const *records,
+               const SegmentCounts *counts, const std::vector<SurfaceChoice> *choices, size_t count);
 
 private:
     struct Segment;
@@ -64,7 +79,8 @@ private:
     void find_own_records(const Run &run, size_t segment, Member &member);
     void meet_earlier_segments(const Run &run, size_t count, unsigned range);
     void number_new_vertices(const Run &run, size_t segment);
-    void give_vertices(const Run &run, size_t segment);
+    void give_vertices(const Run &run, size_t segment, bool polygons);
+    void add_polygons_in_order(t_object3d *object, const Run &run, size_t count);
     void add_later_normals(const Run &run, size_t count, unsigned range);
 
     ThreadTeam &team_;
