@@ -419,7 +419,7 @@ void Accessors::check_sparse(uint32_t index, const Accessor &accessor, FloatElem
     }
 }
 
-Accessors::Indices Accessors::read_indices(uint32_t index, uint64_t limit)
+Accessors::Indices Accessors::read_indices(uint32_t index)
 {
     const Accessor &accessor = document_.accessors[index];
     const uint32_t type = accessor.component_type;
@@ -431,32 +431,36 @@ Accessors::Indices Accessors::read_indices(uint32_t index, uint64_t limit)
     indices.count = accessor.count;
     const Layout layout = layout_of(index, accessor);
     const size_t size = component_size(type);
-    const bool in_place = layout.first && type == kUnsignedInt && layout.stride == size &&
-                          reinterpret_cast<uintptr_t>(layout.first) % alignof(uint32_t) == 0;
-    uint32_t *converted = nullptr;
-    if (in_place) {
+    if (layout.first && type == kUnsignedInt && layout.stride == size &&
+        reinterpret_cast<uintptr_t>(layout.first) % alignof(uint32_t) == 0) {
         indices.values = reinterpret_cast<const uint32_t *>(layout.first);
-    } else {
-        indices.converted = Blob::with_capacity(indices.count * sizeof(uint32_t));
-        converted = reinterpret_cast<uint32_t *>(indices.converted.data());
-        indices.values = converted;
+        return indices;
     }
+    indices.converted = Blob::with_capacity(indices.count * sizeof(uint32_t));
+    uint32_t *converted = reinterpret_cast<uint32_t *>(indices.converted.data());
+    indices.values = converted;
     const unsigned threads = threads_for(indices.count);
-    std::vector<uint32_t> largest_of_share(threads, 0);
     run_in_shares(threads, [&](unsigned share) {
         const auto [begin, end] = share_of(indices.count, share, threads);
-        for (uint64_t i = begin; converted && i < end; i++)
-            converted[i] = layout.first ? unsigned_at(layout.first + i * layout.stride, type) : 0;
-        uint32_t largest = 0;
         for (uint64_t i = begin; i < end; i++)
-            largest = std::max(largest, indices.values[i]);
-        largest_of_share[share] = largest;
+            converted[i] = layout.first ? unsigned_at(layout.first + i * layout.stride, type) : 0;
     });
-    const uint32_t largest = *std::max_element(largest_of_share.begin(), largest_of_share.end());
+    return indices;
+}
+
+uint32_t Accessors::Indices::largest_in(uint64_t begin, uint64_t end) const
+{
+    uint32_t largest = 0;
+    for (uint64_t i = begin; i < end; i++)
+        largest = std::max(largest, values[i]);
+    return largest;
+}
+
+void Accessors::check_indices(uint32_t index, uint32_t largest, uint64_t limit) const
+{
     if (largest >= limit)
         refuse("the index accessor %u holds index %u, not below the vertex count %llu", index, largest,
                (unsigned long long)limit);
-    return indices;
 }
 
 } // namespace glint::gltf

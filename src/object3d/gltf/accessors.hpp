@@ -58,16 +58,24 @@ public:
     // All the elements of accessor `index` read as FloatElements::read does.
     void read_floats(uint32_t index, uint32_t components, float *out, size_t stride, const char *what);
 
-    // The accessor's values as 32-bit indices, each checked to be below
-    // `limit`: read where they lie when they are packed 32-bit values,
-    // converted into storage of their own otherwise (on several threads for
-    // many). Refuses float and signed component types.
+    // The accessor's values as 32-bit indices: read where they lie when
+    // they are packed 32-bit values, converted into storage of their own
+    // otherwise (on several threads for many). Refuses float and signed
+    // component types. The values are not checked yet: the pass that uses
+    // them finds their largest (a range at a time, from several threads at
+    // once if need be) and hands it to check_indices.
     struct Indices {
         const uint32_t *values = nullptr;
         size_t count = 0;
         Blob converted;
+
+        uint32_t largest_in(uint64_t begin, uint64_t end) const; // 0 for none
     };
-    Indices read_indices(uint32_t index, uint64_t limit);
+    Indices read_indices(uint32_t index);
+
+    // Refuses the index accessor `index` unless `largest`, its largest
+    // value, is below `limit`.
+    void check_indices(uint32_t index, uint32_t largest, uint64_t limit) const;
 
     // The bytes of buffer view `index`, checked against its buffer
     // (decoded, for a compressed view).

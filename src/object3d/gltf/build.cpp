@@ -15,6 +15,7 @@
 #include "object3d/reader/list_growth.hpp"
 #include "util/log.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -288,16 +289,23 @@ private:
             fill_vertices(sources, instance.world, linear, vertices, share_of(count, share, vertex_threads));
         });
         // The indices after the vertices, so that their view, when
-        // compressed, has decoded meanwhile.
+        // compressed, has decoded meanwhile; checked in the pass that writes
+        // the elements, which reads them anyway.
         const Accessors::Indices indices =
-            primitive.indices != kNone ? accessors_.read_indices(primitive.indices, count) : Accessors::Indices();
+            primitive.indices != kNone ? accessors_.read_indices(primitive.indices) : Accessors::Indices();
         const uint64_t corners = primitive.indices != kNone ? indices.count : count;
         const Elements elements = append_elements(surface, primitive.mode, corners, linear.mirrors());
         const auto corner = [&](uint64_t i) { return uint32_t(first + (indices.values ? indices.values[i] : i)); };
-        const unsigned element_threads = threads_for(elements.count);
-        run_in_shares(element_threads, [&](unsigned share) {
-            elements.write(share_of(elements.count, share, element_threads), corner);
+        const unsigned threads = threads_for(std::max<uint64_t>(indices.count, elements.count));
+        std::vector<uint32_t> largest_of_share(threads, 0);
+        run_in_shares(threads, [&](unsigned share) {
+            const auto [begin, end] = share_of(indices.count, share, threads);
+            largest_of_share[share] = indices.largest_in(begin, end);
+            elements.write(share_of(elements.count, share, threads), corner);
         });
+        if (primitive.indices != kNone)
+            accessors_.check_indices(primitive.indices,
+                                     *std::max_element(largest_of_share.begin(), largest_of_share.end()), count);
     }
 
     void check_count(uint32_t accessor, uint32_t components, uint64_t count, const char *what)
