@@ -417,33 +417,57 @@ struct RoundMember {
     bool ok() const { return scanner.ok() && corners; }
 };
 
-// The segments of a round that were scanned, in file order: each run of
-// segments that can be built apart on the team (their material lines read
-// first, in file order), the others on the caller's thread (and a run too,
-// when the lists cannot grow for it).
-void build_round(ObjReader &reader, t_object3d *object, SegmentBuild &build,
-                 const std::vector<std::unique_ptr<RoundMember>> &members, size_t used)
-{
+// The lists of a round's runs of segments built apart, with room for a
+// round's: the building allocates only where it can fall back.
+struct RoundRuns {
+    explicit RoundRuns(size_t members) : choices(members)
+    {
+        records.reserve(members);
+        counts.reserve(members);
+    }
     std::vector<const LineRecords *> records;
     std::vector<SegmentCounts> counts;
-    std::vector<std::vector<SurfaceChoice>> choices(used);
+    std::vector<std::vector<SurfaceChoice>> choices;
+
+    // Room for the surfaces that the run's "usemtl" lines choose; false when
+    // it cannot be made.
+    bool make_room_for_choices()
+    {
+        try {
+            for (size_t i = 0; i < counts.size(); ++i) {
+                choices[i].clear();
+                choices[i].reserve(counts[i].surface_choices);
+            }
+            return true;
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+    }
+};
+
+// The segments of a round that were scanned, in file order: each run of
+// segments that can be built apart on the team (their material lines read
+// in file order after the first step), the others on the caller's thread
+// (and a run too, when the lists or the team's notes cannot grow for it).
+void build_round(ObjReader &reader, t_object3d *object, SegmentBuild &build,
+                 const std::vector<std::unique_ptr<RoundMember>> &members, size_t used, RoundRuns &runs)
+{
     for (size_t i = 0; i < used;) {
-        records.clear();
-        counts.clear();
+        runs.records.clear();
+        runs.counts.clear();
         size_t end = i;
         for (; end < used && members[end]->counts.apart; ++end) {
-            records.push_back(&members[end]->records);
-            counts.push_back(members[end]->counts);
+            runs.records.push_back(&members[end]->records);
+            runs.counts.push_back(members[end]->counts);
         }
-        if (end > i && SegmentBuild::make_room(object, counts.data(), end - i)) {
+        int32_t group = reader.group();
+        if (end > i && SegmentBuild::make_room(object, runs.counts.data(), end - i) && runs.make_room_for_choices() &&
+            build.begin(object, group, runs.records.data(), runs.counts.data(), end - i)) {
             const int32_t surface = reader.surface();
-            for (size_t j = i; j < end; ++j) {
-                choices[j - i].clear();
-                if (counts[j - i].materials)
-                    reader.read_materials(*records[j - i], choices[j - i]);
-            }
-            int32_t group = reader.group();
-            build.build(object, surface, group, records.data(), counts.data(), choices.data(), end - i);
+            for (size_t j = 0; j < end - i; ++j)
+                if (runs.counts[j].materials)
+                    reader.read_materials(*runs.records[j], runs.choices[j]);
+            build.finish(object, surface, runs.choices.data());
             reader.set_group(group);
         } else {
             for (size_t j = i; j < end; ++j)
@@ -455,19 +479,27 @@ void build_round(ObjReader &reader, t_object3d *object, SegmentBuild &build,
     }
 }
 
-// A large file read in rounds of one segment per member of a team.
-void read_in_rounds(ObjReader &reader, t_object3d *object, int descriptor, const FileSegments &segments)
+// A large file read in rounds of one segment per member of a team; false,
+// with nothing read, when memory for the team's members runs out.
+bool read_in_rounds(ObjReader &reader, t_object3d *object, int descriptor, const FileSegments &segments)
 {
     ThreadTeam team(segments.threads);
     std::vector<std::unique_ptr<RoundMember>> members;
-    for (unsigned i = 0; i < team.size(); ++i) {
-        auto member = std::make_unique<RoundMember>(descriptor);
-        if (member->ok())
-            members.push_back(std::move(member));
+    std::unique_ptr<SegmentBuild> build;
+    std::unique_ptr<RoundRuns> runs;
+    try {
+        for (unsigned i = 0; i < team.size(); ++i) {
+            auto member = std::make_unique<RoundMember>(descriptor);
+            if (member->ok())
+                members.push_back(std::move(member));
+        }
+        build = std::make_unique<SegmentBuild>(team);
+        runs = std::make_unique<RoundRuns>(members.size());
+    } catch (const std::bad_alloc &) {
+        return false;
     }
     if (members.empty())
-        return;
-    SegmentBuild build(team);
+        return false;
     for (uint64_t first = 0; first < segments.count; first += members.size()) {
         const size_t in_round = static_cast<size_t>(std::min<uint64_t>(members.size(), segments.count - first));
         team.run([&](unsigned index) {
@@ -482,10 +514,11 @@ void read_in_rounds(ObjReader &reader, t_object3d *object, int descriptor, const
         size_t used = 0;
         while (used < in_round && members[used++]->more) {
         }
-        build_round(reader, object, build, members, used);
+        build_round(reader, object, *build, members, used, *runs);
         if (!members[used - 1]->more)
-            return;
+            break;
     }
+    return true;
 }
 
 // Reads the open OBJ file `opened`, named `filename`, into `object`.
@@ -501,9 +534,8 @@ void read_opened_obj_file(t_object3d *object, const char *filename, FILE *opened
     if (!reader.ok())
         return;
     const FileSegments segments = segments_of(opened);
-    if (segments.threads < kTeamFrom)
-        return read_in_file_order(reader, opened, segments);
-    read_in_rounds(reader, object, fileno(opened), segments);
+    if (segments.threads < kTeamFrom || !read_in_rounds(reader, object, fileno(opened), segments))
+        read_in_file_order(reader, opened, segments);
 }
 
 } // namespace

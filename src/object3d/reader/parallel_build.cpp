@@ -12,7 +12,9 @@
 #include "object3d/reader/obj_lines.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace glint {
@@ -34,7 +36,11 @@ struct Counter {
         counts.last_group = group;
     }
     void polyline() { counts.apart = false; }
-    void material(const Piece &) { counts.materials = true; }
+    void material(const Piece &piece)
+    {
+        counts.materials = true;
+        counts.surface_choices += piece.kind == PieceKind::kUseMaterial;
+    }
 };
 
 // Until its vertex is numbered, a record that makes a new vertex holds in
@@ -210,6 +216,7 @@ struct SegmentBuild::Run {
     t_object3d_surface *surfaces;
     uint64_t first_record; // of the run: records before it are complete
     unsigned ranges;
+    size_t segments;
 
     // The positions (and vertices) are shared out in blocks of 256 taken
     // at random, so that each member gets about as many of those that a
@@ -221,7 +228,7 @@ struct SegmentBuild::Run {
     }
 };
 
-SegmentBuild::SegmentBuild(ThreadTeam &team) : team_(team)
+SegmentBuild::SegmentBuild(ThreadTeam &team) : team_(team), run_(std::make_unique<Run>())
 {
     for (unsigned i = 0; i < team.size(); ++i) {
         segments_.push_back(std::make_unique<Segment>());
@@ -261,11 +268,74 @@ bool SegmentBuild::make_room(t_object3d *object, const SegmentCounts *counts, si
            room_for(object->vertices, added.corners);
 }
 
-void SegmentBuild::build(t_object3d *object, int32_t surface, int32_t &group, const LineRecords *const *records,
-                         const SegmentCounts *counts, const std::vector<SurfaceChoice> *choices, size_t count)
+bool SegmentBuild::begin(t_object3d *object, int32_t &group, const LineRecords *const *records,
+                         const SegmentCounts *counts, size_t count)
 {
+    *run_ = Run{items<t_object3d_vec3>(object->cached_vertex_indices),
+                items<t_object3d_vec2>(object->cached_texture_indices),
+                items<t_object3d_vec3>(object->cached_normal_indices),
+                items<t_object3d_iset>(object->cached_iv),
+                items<t_object3d_vertex>(object->vertices),
+                items<t_object3d_surface>(object->surfaces),
+                object->cached_iv.items_count,
+                team_.size(),
+                count};
+    uint64_t position = object->cached_vertex_indices.items_count, texture = object->cached_texture_indices.items_count,
+             normal = object->cached_normal_indices.items_count, record = object->cached_iv.items_count;
+    int32_t group_after = group;
+    for (size_t i = 0; i < count; ++i) {
+        Segment &segment = *segments_[i];
+        segment.records = records[i];
+        segment.counts = counts[i];
+        segment.first_position = position;
+        segment.first_texture = texture;
+        segment.first_normal = normal;
+        segment.first_record = record;
+        segment.group = group_after;
+        position += counts[i].positions;
+        texture += counts[i].texture_coords;
+        normal += counts[i].normals;
+        record += counts[i].corners;
+        if (counts[i].sets_group)
+            group_after = counts[i].last_group;
+    }
+    // The step writes only past the lists' items, so where its notes cannot
+    // grow nothing that the object holds has changed; the later steps
+    // allocate nothing.
+    try {
+        uint64_t choices = 0;
+        for (size_t i = 0; i < count; ++i) {
+            segments_[i]->polygon_runs.reserve(counts[i].surface_choices + 1);
+            choices += counts[i].surface_choices;
+        }
+        added_polygons_.reserve(object->surfaces.items_count + choices);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    std::atomic<bool> out_of_memory{false};
+    team_.run([&](unsigned member) {
+        if (member >= count)
+            return;
+        try {
+            find_own_records(*run_, member, *members_[member]);
+        } catch (const std::bad_alloc &) {
+            members_[member]->positions.take_all([](int32_t) {});
+            out_of_memory.store(true, std::memory_order_relaxed);
+        }
+    });
+    if (out_of_memory.load(std::memory_order_relaxed))
+        return false;
+    group = group_after;
+    return true;
+}
+
+void SegmentBuild::finish(t_object3d *object, int32_t surface, const std::vector<SurfaceChoice> *choices)
+{
+    Run &run = *run_;
+    const size_t count = run.segments;
     t_object3d_surface *const surfaces = items<t_object3d_surface>(object->surfaces);
-    std::vector<uint64_t> added_polygons(object->surfaces.items_count, 0);
+    std::vector<uint64_t> &added_polygons = added_polygons_;
+    added_polygons.assign(object->surfaces.items_count, 0);
     const auto add_run = [&](Segment &segment, int32_t to, uint64_t polygons) {
         segment.polygon_runs.push_back({to, polygons, surfaces[to].polygons.items_count + added_polygons[to]});
         added_polygons[to] += polygons;
@@ -279,43 +349,13 @@ void SegmentBuild::build(t_object3d *object, int32_t surface, int32_t &group, co
             polygon = choice.polygon;
             surface = choice.surface;
         }
-        add_run(segment, surface, counts[i].polygons - polygon);
+        add_run(segment, surface, segment.counts.polygons - polygon);
     }
     bool polygons_in_place = true;
     for (uint64_t s = 0; s < object->surfaces.items_count; ++s)
         polygons_in_place = polygons_in_place && room_for(surfaces[s].polygons, added_polygons[s]);
+    run.surfaces = surfaces; // the "usemtl" lines may have moved the list
 
-    Run run{items<t_object3d_vec3>(object->cached_vertex_indices),
-            items<t_object3d_vec2>(object->cached_texture_indices),
-            items<t_object3d_vec3>(object->cached_normal_indices),
-            items<t_object3d_iset>(object->cached_iv),
-            items<t_object3d_vertex>(object->vertices),
-            surfaces,
-            object->cached_iv.items_count,
-            team_.size()};
-    uint64_t position = object->cached_vertex_indices.items_count, texture = object->cached_texture_indices.items_count,
-             normal = object->cached_normal_indices.items_count, record = object->cached_iv.items_count;
-    for (size_t i = 0; i < count; ++i) {
-        Segment &segment = *segments_[i];
-        segment.records = records[i];
-        segment.counts = counts[i];
-        segment.first_position = position;
-        segment.first_texture = texture;
-        segment.first_normal = normal;
-        segment.first_record = record;
-        segment.group = group;
-        position += counts[i].positions;
-        texture += counts[i].texture_coords;
-        normal += counts[i].normals;
-        record += counts[i].corners;
-        if (counts[i].sets_group)
-            group = counts[i].last_group;
-    }
-
-    team_.run([&](unsigned member) {
-        if (member < count)
-            find_own_records(run, member, *members_[member]);
-    });
     team_.run([&](unsigned member) { meet_earlier_segments(run, count, member); });
     uint64_t vertex = object->vertices.items_count;
     for (size_t i = 0; i < count; ++i) {
@@ -339,10 +379,11 @@ void SegmentBuild::build(t_object3d *object, int32_t surface, int32_t &group, co
     if (later_normals)
         team_.run([&](unsigned member) { add_later_normals(run, count, member); });
 
-    object->cached_vertex_indices.items_count = position;
-    object->cached_texture_indices.items_count = texture;
-    object->cached_normal_indices.items_count = normal;
-    object->cached_iv.items_count = record;
+    const Segment &last = *segments_[count - 1];
+    object->cached_vertex_indices.items_count = last.first_position + last.counts.positions;
+    object->cached_texture_indices.items_count = last.first_texture + last.counts.texture_coords;
+    object->cached_normal_indices.items_count = last.first_normal + last.counts.normals;
+    object->cached_iv.items_count = last.first_record + last.counts.corners;
     object->vertices.items_count = vertex;
     if (!polygons_in_place)
         return add_polygons_in_order(object, run, count);
@@ -376,12 +417,17 @@ public:
     {
         if (count == 0)
             return;
+        const t_object3d_iset &first = run_.records[segment_.first_record + next_];
         for (int32_t i = 0; i < count; ++i)
             record(corners[i]);
         segment_.faces.push_back({count, group_ != 0});
+        if (group_ != 0 && count >= 3 && first.normal_index < 0)
+            smoothed_corners_ += static_cast<uint64_t>(count);
     }
 
     uint64_t new_vertices() const { return new_vertices_; }
+    // The corners that add their face's normal to their vertex's.
+    uint64_t smoothed_corners() const { return smoothed_corners_; }
 
 private:
     template <class Entry> static void put(Entry &entry, const uint32_t *values, const char *text)
@@ -435,7 +481,7 @@ private:
     PositionTable &table_;
     uint64_t positions_, texture_coords_, normals_; // counts so far, in the whole lists
     int32_t group_;
-    uint64_t next_ = 0, new_vertices_ = 0;
+    uint64_t next_ = 0, new_vertices_ = 0, smoothed_corners_ = 0;
 };
 
 void SegmentBuild::find_own_records(const Run &run, size_t index, Member &member)
@@ -451,6 +497,9 @@ void SegmentBuild::find_own_records(const Run &run, size_t index, Member &member
     OwnRecords own(run, segment, member.positions);
     visit_lines(*segment.records, member.corners.get(), own);
     segment.own_new_vertices = own.new_vertices();
+    // Room for every addition to another segment's vertex, so that the
+    // later steps allocate nothing.
+    segment.earlier_vertex_normals.reserve(own.smoothed_corners());
     const t_object3d_iset *const records = run.records + segment.first_record;
     member.positions.take_all([&](int32_t record) {
         segment.latest_records[run.range_of(static_cast<uint64_t>(records[record].vertex_index))].push_back(record);

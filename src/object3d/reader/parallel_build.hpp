@@ -21,7 +21,8 @@ struct SegmentCounts {
     // it only through their lists, their last smoothing group and the
     // surfaces that their material lines choose.
     bool apart = true;
-    bool materials = false; // "mtllib" or "usemtl" lines
+    bool materials = false;       // "mtllib" or "usemtl" lines
+    uint64_t surface_choices = 0; // "usemtl" lines
     bool sets_group = false;
     int32_t last_group = 0; // of its last "s" line
 };
@@ -61,14 +62,20 @@ public:
     // made.
     static bool make_room(t_object3d *object, const SegmentCounts *counts, size_t count);
 
-    // Builds the `count` segments (at most the team's size) onto `object`,
-    // after make_room: their polygons into surface `surface`, or from a
-    // choice in `choices` (one list per segment) on the surface it chose;
-    // `group` is the smoothing group before them and becomes the one after.
-    // Where a surface's polygon list cannot grow for them, the polygons are
-    // added one after the other, as in file order.
-    void build(t_object3d *object, int32_t surface, int32_t &group, const LineRecords *const *records,
-               const SegmentCounts *counts, const std::vector<SurfaceChoice> *choices, size_t count);
+    // The first step of building the `count` segments (at most the team's
+    // size) onto `object`, after make_room: each segment's corners against
+    // its own records. `group` is the smoothing group before them and
+    // becomes the one after. False, with nothing that the object holds
+    // changed, when memory for the step's notes runs out: then the segments
+    // are to be read in file order.
+    bool begin(t_object3d *object, int32_t &group, const LineRecords *const *records, const SegmentCounts *counts,
+               size_t count);
+
+    // The rest, after begin: the polygons into surface `surface`, or from a
+    // choice in `choices` (one list per segment) on into the surface it
+    // chose. Where a surface's polygon list cannot grow for them, the
+    // polygons are added one after the other, as in file order.
+    void finish(t_object3d *object, int32_t surface, const std::vector<SurfaceChoice> *choices);
 
 private:
     struct Segment;
@@ -84,6 +91,8 @@ private:
     void add_later_normals(const Run &run, size_t count, unsigned range);
 
     ThreadTeam &team_;
+    std::unique_ptr<Run> run_;             // between begin and finish
+    std::vector<uint64_t> added_polygons_; // per surface, in finish
     std::vector<std::unique_ptr<Segment>> segments_;
     std::vector<std::unique_ptr<Member>> members_;
 };

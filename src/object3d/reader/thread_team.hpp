@@ -10,9 +10,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
+#include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -26,7 +25,7 @@ public:
         for (unsigned member = 1; member < members; ++member) {
             try {
                 threads_.emplace_back([this, member] { work(member); });
-            } catch (const std::system_error &) {
+            } catch (const std::exception &) { // no thread, or no memory for one
                 break;
             }
         }
@@ -47,12 +46,13 @@ public:
     unsigned size() const { return static_cast<unsigned>(threads_.size()) + 1; }
 
     // Runs `task(member)` on every member, the caller as member 0, and
-    // returns when all have returned.
-    void run(const std::function<void(unsigned)> &task)
+    // returns when all have returned. Allocates nothing.
+    template <class Task> void run(const Task &task)
     {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             task_ = &task;
+            call_ = [](const void *erased, unsigned member) { (*static_cast<const Task *>(erased))(member); };
             running_.store(static_cast<unsigned>(threads_.size()), std::memory_order_relaxed);
             generation_.fetch_add(1, std::memory_order_release);
         }
@@ -92,7 +92,7 @@ private:
             if (stopping_.load(std::memory_order_acquire))
                 return;
             seen = generation_.load(std::memory_order_acquire);
-            (*task_)(member);
+            call_(task_, member);
             if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
                 std::lock_guard<std::mutex> lock(mutex_);
                 done_.notify_one();
@@ -102,7 +102,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable start_, done_;
-    const std::function<void(unsigned)> *task_ = nullptr;
+    const void *task_ = nullptr;
+    void (*call_)(const void *, unsigned) = nullptr;
     std::atomic<uint64_t> generation_{0};
     std::atomic<unsigned> running_{0};
     std::atomic<bool> stopping_{false};
