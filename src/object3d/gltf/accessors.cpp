@@ -306,10 +306,11 @@ void Accessors::decode_views_while(std::span<const uint32_t> accessors, const st
             return;
         }
         // This thread would wait for the first views anyway: it makes the
-        // largest view's fresh pages present meanwhile, from its end, so
-        // that the longest decoding meets few of them.
-        if (decoders > 0)
-            fault_in_from_end({by_size.front()->out, document_.views[by_size.front()->view].byte_length});
+        // fresh pages of the views that the threads decode first present
+        // meanwhile, from their ends, the largest first, so that those
+        // decodings (the longest first) meet few of them.
+        for (size_t i = 0; i < decoders; i++)
+            fault_in_from_end({by_size[i]->out, document_.views[by_size[i]->view].byte_length});
         try {
             work();
         } catch (...) {
