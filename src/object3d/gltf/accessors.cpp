@@ -6,7 +6,6 @@
 #include "internal/work_shares.hpp"
 
 #include <meshoptimizer.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -152,20 +151,6 @@ namespace {
 
 std::string compressed_view_name(uint32_t index) { return "bufferViews[" + std::to_string(index) + "] (compressed)"; }
 
-// Makes the whole pages inside `bytes` present and writable, 2 MiB at a
-// time from the end, without touching the bytes (so a thread may write them
-// meanwhile).
-void fault_in_from_end(std::span<uint8_t> bytes)
-{
-    constexpr uintptr_t kPage = 4096, kChunk = uintptr_t(2) << 20;
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(bytes.data()) + kPage - 1) / kPage * kPage;
-    for (uintptr_t end = (reinterpret_cast<uintptr_t>(bytes.data()) + bytes.size()) / kPage * kPage; end > start;) {
-        const uintptr_t chunk_start = end - std::min(kChunk, end - start);
-        madvise(reinterpret_cast<void *>(chunk_start), end - chunk_start, MADV_POPULATE_WRITE); // only a help
-        end = chunk_start;
-    }
-}
-
 } // namespace
 
 Accessors::MeshoptDecode &Accessors::prepare_meshopt(uint32_t index)
@@ -200,7 +185,7 @@ Accessors::MeshoptDecode &Accessors::prepare_meshopt(uint32_t index)
 
     const std::span<const uint8_t> buffer = container_.buffer(source.buffer);
     check_range(source.byte_offset, source.byte_length, buffer.size(), name);
-    Blob decoded = Blob::with_capacity(view.byte_length);
+    Blob decoded = Blob::mapped(view.byte_length);
     decoded.size = view.byte_length;
     decoded_.push_back(std::move(decoded));
     decode_of_view_[index] =
@@ -305,12 +290,6 @@ void Accessors::decode_views_while(std::span<const uint32_t> accessors, const st
                     decode->run();
             return;
         }
-        // This thread would wait for the first views anyway: it makes the
-        // fresh pages of the views that the threads decode first present
-        // meanwhile, from their ends, the largest first, so that those
-        // decodings (the longest first) meet few of them.
-        for (size_t i = 0; i < decoders; i++)
-            fault_in_from_end({by_size[i]->out, document_.views[by_size[i]->view].byte_length});
         try {
             work();
         } catch (...) {

@@ -139,6 +139,14 @@ int read_range(int descriptor, uint8_t *bytes, size_t begin, size_t end)
 
 } // namespace
 
+void BlobFree::operator()(uint8_t *bytes) const
+{
+    if (mapped)
+        munmap(bytes, mapped);
+    else
+        free(bytes);
+}
+
 Blob Blob::with_capacity(size_t capacity)
 {
     constexpr size_t kHugePage = size_t(2) << 20;
@@ -153,6 +161,30 @@ Blob Blob::with_capacity(size_t capacity)
     }
     if (!blob.storage)
         throw std::bad_alloc();
+    return blob;
+}
+
+Blob Blob::mapped(size_t capacity)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    if (capacity < kHugePage)
+        return with_capacity(capacity);
+    if (capacity > SIZE_MAX - 2 * kHugePage)
+        throw std::bad_alloc();
+    // A huge page more than needed is mapped, then what lies before the
+    // first aligned start and after the block is given back.
+    const size_t length = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+    void *area = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED)
+        throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(area);
+    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start)
+        munmap(area, aligned - start);
+    munmap(reinterpret_cast<void *>(aligned + length), start + kHugePage - aligned);
+    madvise(reinterpret_cast<void *>(aligned), length, MADV_HUGEPAGE); // only a hint
+    Blob blob;
+    blob.storage = std::unique_ptr<uint8_t, BlobFree>(reinterpret_cast<uint8_t *>(aligned), BlobFree{length});
     return blob;
 }
 

@@ -14,18 +14,31 @@
 
 namespace glint::gltf {
 
+// Releases a Blob's storage.
+struct BlobFree {
+    size_t mapped = 0; // the bytes mapped for a large block, 0 for one from malloc
+    void operator()(uint8_t *bytes) const;
+};
+
 // Bytes read or decoded into storage of their own (not zero-filled).
 struct Blob {
-    struct Free {
-        void operator()(uint8_t *bytes) const { free(bytes); }
-    };
-    std::unique_ptr<uint8_t, Free> storage;
+    std::unique_ptr<uint8_t, BlobFree> storage;
     size_t size = 0;
 
     // Room for `capacity` bytes, `size` 0; large blocks on huge pages where
     // the system gives them, since their fresh pages cost more than the
     // reading into them. Throws std::bad_alloc.
     static Blob with_capacity(size_t capacity);
+
+    // As with_capacity, but a block of 2 MiB or more in a mapping of its
+    // own, aligned to and advised onto huge pages, given back to the system
+    // when freed: for decoded views, which the decoders write from their
+    // first byte. From malloc such blocks cost more once the process has
+    // freed large blocks (glibc then serves blocks of their size from its
+    // heap, likely in small fresh pages): the 1M-triangle sheet's -cc file,
+    // loaded and freed again and again, took about 8.2 ms with them, 6.4
+    // with mappings of their own.
+    static Blob mapped(size_t capacity);
 
     uint8_t *data() const { return storage.get(); }
     std::span<const uint8_t> bytes() const { return {storage.get(), size}; }
