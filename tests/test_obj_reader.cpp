@@ -462,31 +462,41 @@ TEST(ObjReaderMemory, ExhaustionLeavesNoPolygonWithoutItsVertices)
 {
     if (!glint_test::AddressSpaceCeiling::supported())
         GTEST_SKIP() << "the address-space limit does not work under AddressSanitizer";
-    glint_test::TempDir dir;
-    std::string text;
-    const int faces = 60000;
-    for (int i = 0; i < faces + 2; ++i)
-        text += "v " + std::to_string(i) + " 1 2\n";
-    for (int i = 1; i <= faces; ++i)
-        text += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
-    const std::string path = dir.write("model.obj", text);
-    // The ceilings must reach both outcomes, or the checks below see nothing:
-    // a load that builds polygons, and one whose corners were refused.
-    bool some_polygons = false, some_corners_refused = false;
-    for (size_t headroom_mib : {1, 2, 3, 4, 6, 8, 12}) {
-        t_object3d *object;
-        {
-            glint_test::AddressSpaceCeiling ceiling(headroom_mib << 20);
-            object = object3d_load_from_obj_file(path.c_str(), 0);
+    // A small model, read in file order, and one of more than 4 MiB, read
+    // in parts on threads (and built on them with 6 processors or more).
+    struct Case {
+        int faces;
+        std::vector<size_t> headrooms_mib;
+    };
+    for (const Case &model :
+         {Case{60000, {1, 2, 3, 4, 6, 8, 12}}, Case{250000, {1, 2, 4, 8, 16, 24, 32, 48, 64, 96, 128, 192, 256}}}) {
+        SCOPED_TRACE(model.faces);
+        glint_test::TempDir dir;
+        std::string text;
+        for (int i = 0; i < model.faces + 2; ++i)
+            text += "v " + std::to_string(i) + " 1 2\n";
+        for (int i = 1; i <= model.faces; ++i)
+            text += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
+        const std::string path = dir.write("model.obj", text);
+        // The ceilings must reach both outcomes, or the checks below see
+        // nothing: a load that builds polygons, and one whose corners were
+        // refused.
+        bool some_polygons = false, some_corners_refused = false;
+        for (size_t headroom_mib : model.headrooms_mib) {
+            t_object3d *object;
+            {
+                glint_test::AddressSpaceCeiling ceiling(headroom_mib << 20);
+                object = object3d_load_from_obj_file(path.c_str(), 0);
+            }
+            if (!object)
+                continue;
+            some_polygons |= glint_test::count_in_surfaces(*object, &t_object3d_surface::polygons) > 0;
+            some_corners_refused |= object->cached_iv.items_count < 3u * static_cast<uint64_t>(model.faces);
+            SCOPED_TRACE(headroom_mib);
+            ASSERT_NO_FATAL_FAILURE(glint_test::expect_consistent(*object));
+            object3d_free(object);
         }
-        if (!object)
-            continue;
-        some_polygons |= glint_test::count_in_surfaces(*object, &t_object3d_surface::polygons) > 0;
-        some_corners_refused |= object->cached_iv.items_count < 3u * faces;
-        SCOPED_TRACE(headroom_mib);
-        ASSERT_NO_FATAL_FAILURE(glint_test::expect_consistent(*object));
-        object3d_free(object);
+        EXPECT_TRUE(some_polygons) << "no ceiling left room for a polygon";
+        EXPECT_TRUE(some_corners_refused) << "no ceiling refused a corner";
     }
-    EXPECT_TRUE(some_polygons) << "no ceiling left room for a polygon";
-    EXPECT_TRUE(some_corners_refused) << "no ceiling refused a corner";
 }
