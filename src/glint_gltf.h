@@ -83,7 +83,11 @@ GLINT_BEGIN_DECLS
  * every location -1), or null with one line on standard error naming the
  * file and the reason. Loads textures, so it runs on the thread that holds
  * the OpenGL context when the model has images (without one, maps are left
- * out). */
+ * out). A large model is read with threads of its own besides the calling
+ * one: up to eight for a pass, no more than the processors the calling
+ * thread may run on, and meanwhile up to as many decoding compressed views,
+ * a view each; all have ended when it returns. A small model, or one read
+ * on one processor, is read on the calling thread only. */
 GLINT_API t_object3d *glint_load_gltf(const char *path);
 
 GLINT_END_DECLS
