@@ -57,9 +57,10 @@ inline bool makes_vertex(const t_object3d_iset &record) { return record._ii <= -
 // a file whose faces follow its positions names a few thousand in a
 // segment, a shuffled one nearly one per corner). A slot holds the record
 // only (its number in the segment's records, whose position it holds). The
-// slot is the position's low bits with the higher ones folded in, so that
-// the nearby positions of a file whose faces follow its positions take
-// nearby slots.
+// slot is the top bits of the position times 2^32 over the golden ratio,
+// which spreads runs of nearby positions over the table: with the
+// position's own low bits instead, a run of them would fill a run of slots
+// that a position 2^k further on probes to its end.
 class PositionTable {
 public:
     // The segment's record of `position` before `record`, which replaces it;
@@ -93,7 +94,7 @@ private:
         std::vector<int32_t> old(std::max<size_t>(16384, 2 * slots_.size()), -1);
         old.swap(slots_);
         mask_ = static_cast<uint32_t>(slots_.size() - 1);
-        bits_ = __builtin_ctzll(slots_.size());
+        shift_ = 32 - __builtin_ctzll(slots_.size());
         for (uint32_t &at : used_) {
             int32_t &slot = slot_of(records[old[at]].vertex_index, records);
             slot = old[at];
@@ -104,8 +105,7 @@ private:
     // The position's slot, or the empty one where it would go.
     int32_t &slot_of(int32_t position, const t_object3d_iset *records)
     {
-        const uint32_t key = static_cast<uint32_t>(position);
-        for (uint32_t at = (key ^ key >> bits_) & mask_;; at = (at + 1) & mask_) {
+        for (uint32_t at = static_cast<uint32_t>(position) * 0x9E3779B9u >> shift_;; at = (at + 1) & mask_) {
             int32_t &slot = slots_[at];
             if (slot < 0 || records[slot].vertex_index == position)
                 return slot;
@@ -115,7 +115,7 @@ private:
     std::vector<int32_t> slots_;
     std::vector<uint32_t> used_; // the slots taken, in order
     uint32_t mask_ = 0;
-    int bits_ = 0;
+    int shift_ = 32;
 };
 
 // How many items ahead of the one in hand the passes fetch what lies
