@@ -207,28 +207,28 @@ void Accessors::MeshoptDecode::wait() const
 
 void Accessors::MeshoptDecode::run()
 {
-    status = decoded_status();
+    status = decode();
     state.store(decoded, std::memory_order_release);
     state.notify_all();
 }
 
-int Accessors::MeshoptDecode::decoded_status()
+int Accessors::MeshoptDecode::decode()
 {
     const uint32_t stride = source.byte_stride;
-    int status = 0;
+    int code = 0;
     switch (source.mode) {
     case MeshoptMode::attributes:
-        status = meshopt_decodeVertexBuffer(out, source.count, stride, compressed, source.byte_length);
+        code = meshopt_decodeVertexBuffer(out, source.count, stride, compressed, source.byte_length);
         break;
     case MeshoptMode::triangles:
-        status = meshopt_decodeIndexBuffer(out, source.count, stride, compressed, source.byte_length);
+        code = meshopt_decodeIndexBuffer(out, source.count, stride, compressed, source.byte_length);
         break;
     case MeshoptMode::indices:
-        status = meshopt_decodeIndexSequence(out, source.count, stride, compressed, source.byte_length);
+        code = meshopt_decodeIndexSequence(out, source.count, stride, compressed, source.byte_length);
         break;
     }
-    if (status != 0)
-        return status;
+    if (code != 0)
+        return code;
     switch (source.filter) {
     case MeshoptFilter::none:
         break;
@@ -242,7 +242,7 @@ int Accessors::MeshoptDecode::decoded_status()
         meshopt_decodeFilterExp(out, source.count, stride);
         break;
     }
-    return status;
+    return code;
 }
 
 void Accessors::finish_meshopt(const MeshoptDecode &decode)

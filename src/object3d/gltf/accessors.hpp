@@ -99,10 +99,10 @@ private:
         {
         }
 
-        bool take(); // true for the one thread that takes it
-        void run();  // decodes a view taken; refuses nothing, so runs on any thread
-        void wait() const;
-        int decoded_status(); // decodes, giving meshoptimizer's code
+        bool take();       // true for the one thread that takes it
+        void run();        // decodes a view taken; refuses nothing, so runs on any thread
+        void wait() const; // until the thread that took it has decoded it
+        int decode();      // decodes and filters the view, giving meshoptimizer's code
 
         const uint32_t view;
         const MeshoptSource &source;
