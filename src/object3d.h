@@ -161,7 +161,9 @@ typedef struct t_object3d {
  * thread per processor scans a part each, round after round, and the parts
  * without "l" lines are built on all of them (their "mtllib" and "usemtl"
  * lines read first, in file order, on the calling thread), the others on
- * the calling thread. Materials and textures load on the calling thread. The result is the same as reading the file
+ * the calling thread; after a round of parts that all hold "l" lines, the
+ * rest is read as with fewer processors. Materials and textures load on
+ * the calling thread. The result is the same as reading the file
  * from start to end; the threads end before the call returns. Where a thread cannot be started, the others (or the
  * calling thread) take its share. When memory for a part runs out, the file is read up to there; parts whose lists
  * cannot grow on the threads are built on the calling thread. */

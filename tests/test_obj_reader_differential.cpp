@@ -780,6 +780,30 @@ TEST_F(ObjReaderDifferential, ShuffledFacesAndLinesBuildTheReferenceObjectOnEver
     }
 }
 
+// A model of about 20 MB whose faces come with a polyline every hundred:
+// read on a team of threads, its first parts (the entries) are built on the
+// threads, and from the first round of parts of which none can be, the
+// rest goes on in file order with threads scanning ahead.
+TEST_F(ObjReaderDifferential, PolylinesThroughoutTheFacesBuildTheReferenceObjectOnEveryThreadCount)
+{
+    const int side = 420;
+    std::string text = grid_entries(side);
+    char line[160];
+    for (int r = 0; r + 1 < side; ++r)
+        for (int c = 0; c + 1 < side; ++c) {
+            int a = r * side + c + 1, b = a + 1, d = a + side, e = d + 1;
+            snprintf(line, sizeof line, "f %d/%d/%d %d/%d/%d %d/%d/%d\nf %d/%d %d/%d %d/%d\n", a, a, a, d, d, d, e, e,
+                     e, a, a, e, e, b, b);
+            text += line;
+            if (c % 50 == 0) {
+                snprintf(line, sizeof line, "l %d %d/%d\n", a, e, e);
+                text += line;
+            }
+        }
+    ASSERT_GT(text.size(), size_t(18) << 20);
+    expect_same_on_every_thread_count(text, "polylines throughout the faces");
+}
+
 // Appends a comment line so that the text ends at `offset` (at least two
 // bytes on).
 void pad_to(std::string &text, size_t offset) { text += "#" + std::string(offset - text.size() - 2, 'x') + "\n"; }

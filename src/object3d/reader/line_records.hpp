@@ -96,8 +96,9 @@ private:
 // 2 * (workers + 1) segments are scanned and not yet used.
 class SegmentPipeline {
 public:
-    SegmentPipeline(uint64_t segments, size_t workers, size_t largest_record, size_t padding)
-        : segments_(segments), workers_(workers)
+    // `first`: the first segment to scan and use (the ones before are read).
+    SegmentPipeline(uint64_t segments, size_t workers, size_t largest_record, size_t padding, uint64_t first = 0)
+        : segments_(segments), workers_(workers), first_(first), next_(first), used_(first)
     {
         for (size_t i = 0; i < 2 * (workers + 1); ++i) {
             slots_.emplace_back();
@@ -112,7 +113,7 @@ public:
     void run(MakeScanner make_scanner, Fallback fallback, Use use)
     {
         start_workers(make_scanner);
-        for (uint64_t segment = 0; segment < segments_; ++segment) {
+        for (uint64_t segment = first_; segment < segments_; ++segment) {
             Slot &slot = slot_of(segment);
             scan_while_waiting_for(segment, fallback);
             use(*slot.records);
@@ -205,7 +206,8 @@ private:
     std::vector<Slot> slots_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    uint64_t next_ = 0, used_ = 0; // the next segment to scan; segments used so far
+    const uint64_t first_;
+    uint64_t next_, used_; // the next segment to scan; segments used so far
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

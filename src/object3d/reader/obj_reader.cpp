@@ -390,14 +390,15 @@ uint64_t faces_and_lines(const t_object3d &object)
     return count;
 }
 
-// A file read on the caller's thread, its segments scanned on up to
-// `segments.workers` threads of their own while the caller's thread builds.
-void read_in_file_order(ObjReader &reader, FILE *opened, const FileSegments &segments)
+// A file read on the caller's thread from segment `first` on, its segments
+// scanned on up to `segments.workers` threads of their own while the
+// caller's thread builds.
+void read_in_file_order(ObjReader &reader, FILE *opened, const FileSegments &segments, uint64_t first)
 {
     FileScanner own_scanner(opened);
     if (!own_scanner.ok())
         return;
-    SegmentPipeline pipeline(segments.count, segments.workers, kLargestRecord, scan::kScanPadding);
+    SegmentPipeline pipeline(segments.count, segments.workers, kLargestRecord, scan::kScanPadding, first);
     const int descriptor = fileno(opened);
     pipeline.run(
         [&] { return WorkerScanner(descriptor, segments.count); },
@@ -449,9 +450,11 @@ struct RoundRuns {
 // segments that can be built apart on the team (their material lines read
 // in file order after the first step), the others on the caller's thread
 // (and a run too, when the lists or the team's notes cannot grow for it).
-void build_round(ObjReader &reader, t_object3d *object, SegmentBuild &build,
-                 const std::vector<std::unique_ptr<RoundMember>> &members, size_t used, RoundRuns &runs)
+// Returns how many of the segments were built apart.
+size_t build_round(ObjReader &reader, t_object3d *object, SegmentBuild &build,
+                   const std::vector<std::unique_ptr<RoundMember>> &members, size_t used, RoundRuns &runs)
 {
+    size_t apart = 0;
     for (size_t i = 0; i < used;) {
         runs.records.clear();
         runs.counts.clear();
@@ -469,6 +472,7 @@ void build_round(ObjReader &reader, t_object3d *object, SegmentBuild &build,
                     reader.read_materials(*runs.records[j], runs.choices[j]);
             build.finish(object, surface, runs.choices.data());
             reader.set_group(group);
+            apart += end - i;
         } else {
             for (size_t j = i; j < end; ++j)
                 reader.use(members[j]->records);
@@ -477,11 +481,16 @@ void build_round(ObjReader &reader, t_object3d *object, SegmentBuild &build,
             reader.use(members[end]->records);
         i = end + 1;
     }
+    return apart;
 }
 
-// A large file read in rounds of one segment per member of a team; false,
-// with nothing read, when memory for the team's members runs out.
-bool read_in_rounds(ObjReader &reader, t_object3d *object, int descriptor, const FileSegments &segments)
+// A large file read in rounds of one segment per member of a team. Returns
+// the first segment left to read in file order: 0 when memory for the
+// team's members runs out; the one after a round of which no segment could
+// be built apart (in every segment a polyline, as in a file of lines
+// throughout: its segments then build faster while other threads scan
+// ahead than in rounds); `segments.count` once the file is read.
+uint64_t read_in_rounds(ObjReader &reader, t_object3d *object, int descriptor, const FileSegments &segments)
 {
     ThreadTeam team(segments.threads);
     std::vector<std::unique_ptr<RoundMember>> members;
@@ -496,10 +505,10 @@ bool read_in_rounds(ObjReader &reader, t_object3d *object, int descriptor, const
         build = std::make_unique<SegmentBuild>(team);
         runs = std::make_unique<RoundRuns>(members.size());
     } catch (const std::bad_alloc &) {
-        return false;
+        return 0;
     }
     if (members.empty())
-        return false;
+        return 0;
     for (uint64_t first = 0; first < segments.count; first += members.size()) {
         const size_t in_round = static_cast<size_t>(std::min<uint64_t>(members.size(), segments.count - first));
         team.run([&](unsigned index) {
@@ -514,11 +523,13 @@ bool read_in_rounds(ObjReader &reader, t_object3d *object, int descriptor, const
         size_t used = 0;
         while (used < in_round && members[used++]->more) {
         }
-        build_round(reader, object, *build, members, used, *runs);
+        const size_t apart = build_round(reader, object, *build, members, used, *runs);
         if (!members[used - 1]->more)
             break;
+        if (apart == 0)
+            return first + used;
     }
-    return true;
+    return segments.count;
 }
 
 // Reads the open OBJ file `opened`, named `filename`, into `object`.
@@ -534,8 +545,9 @@ void read_opened_obj_file(t_object3d *object, const char *filename, FILE *opened
     if (!reader.ok())
         return;
     const FileSegments segments = segments_of(opened);
-    if (segments.threads < kTeamFrom || !read_in_rounds(reader, object, fileno(opened), segments))
-        read_in_file_order(reader, opened, segments);
+    const uint64_t rest = segments.threads < kTeamFrom ? 0 : read_in_rounds(reader, object, fileno(opened), segments);
+    if (rest < segments.count)
+        read_in_file_order(reader, opened, segments, rest);
 }
 
 } // namespace
