@@ -40,16 +40,18 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace glint {
 namespace {
 
-// The face records of a run of line records one after the other.
+// The face records of a run of line records one after the other, from the
+// record at `begin` on.
 class FaceCursor {
 public:
-    explicit FaceCursor(const LineRecords &records) : w_(records.begin()), end_(records.end()) {}
+    FaceCursor(const uint32_t *begin, const uint32_t *end) : w_(begin), end_(end) {}
 
     // Calls `visit` for each corner of the next face record; false after the
     // last.
@@ -77,11 +79,13 @@ private:
 // positions of the corners kFacesAhead faces ahead of the face being built,
 // the chain heads kCornersBetween corners after them. Only for runs whose
 // faces jump about: where they follow their positions, what a corner needs
-// is in the cache already, and the fetching would only cost time.
+// is in the cache already, and the fetching would only cost time. Made at
+// the run's first face record (`first_face`, its header), so that a run
+// without faces is never walked for them.
 class ChainPrefetch {
 public:
-    ChainPrefetch(const t_object3d &object, const LineRecords &records)
-        : object_(object), faces_(records), enabled_(faces_jump_about(records))
+    ChainPrefetch(const t_object3d &object, const uint32_t *first_face, const uint32_t *end)
+        : object_(object), faces_(first_face, end), enabled_(faces_jump_about(first_face, end))
     {
         for (int i = 0; i < kFacesAhead; ++i)
             advance();
@@ -104,11 +108,11 @@ private:
     // Whether the first corners of the run's first faces lie, on average,
     // more than kNearPositions positions (64 KiB of them) apart: further
     // than a corner's chain stays in the cache from the last face's.
-    static bool faces_jump_about(const LineRecords &records)
+    static bool faces_jump_about(const uint32_t *first_face, const uint32_t *end)
     {
         constexpr int kSampledFaces = 32;
         constexpr int64_t kNearPositions = 4096;
-        FaceCursor faces(records);
+        FaceCursor faces(first_face, end);
         int64_t last = -1, distances = 0;
         int sampled = 0;
         for (int i = 0; i < kSampledFaces; ++i) {
@@ -190,7 +194,7 @@ public:
 
     void use(const LineRecords &records)
     {
-        ChainPrefetch ahead(*object_, records);
+        std::optional<ChainPrefetch> ahead;
         for (const uint32_t *w = records.begin(); w < records.end();) {
             const uint32_t header = *w++;
             const uint32_t count = LineRecords::count_of(header);
@@ -205,7 +209,9 @@ public:
                 add_cache_entry<t_object3d_vec3>(object_->cached_normal_indices, w);
                 break;
             case kFaceLine:
-                ahead.advance();
+                if (!ahead)
+                    ahead.emplace(*object_, w - 1, records.end());
+                ahead->advance();
                 add_face(reinterpret_cast<const scan::Corner *>(w), static_cast<int32_t>(count));
                 w += 3 * count;
                 break;
