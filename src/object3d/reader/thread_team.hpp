@@ -2,8 +2,9 @@
 // on every member and wait for all of them: the steps of a load, each on
 // every thread, one after the other. The steps are short (a fraction of a
 // millisecond) and follow each other closely, so a member looks for the
-// next one (and the caller for the end of one) for a while before it
-// sleeps: waking a sleeping thread takes tens of microseconds.
+// next one (and the caller for the end of one) for a millisecond before it
+// sleeps: waking a sleeping thread takes tens of microseconds, and a step's
+// slowest member can finish that long after its first.
 #pragma once
 
 #include <atomic>
@@ -68,7 +69,7 @@ private:
     // Whether `ready()` came true within the spinning time.
     template <class Ready> static bool spin_until(Ready ready)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(1000);
         for (unsigned i = 0;; ++i) {
             if (ready())
                 return true;
