@@ -96,11 +96,7 @@ ListReservations::~ListReservations()
 
 void PagesAhead::lists_of(const t_object3d &object, const t_mem_buffer *(&lists)[kLists]) const
 {
-    const t_mem_buffer *all[kLists] = {&object.cached_vertex_indices,
-                                       &object.cached_texture_indices,
-                                       &object.cached_normal_indices,
-                                       &object.cached_iv,
-                                       &object.vertices,
+    const t_mem_buffer *all[kLists] = {&object.cached_iv,
                                        &items<t_object3d_surface>(object.surfaces)[surface_].polygons};
     std::copy(all, all + kLists, lists);
 }

@@ -64,10 +64,15 @@ private:
 // during the round's scanning by the threads done with their segment. The
 // fault of a fresh huge page clears 2 MiB (and may wait for the system to
 // gather one): in the building steps, the thread whose items first reach a
-// page would take that time alone while the others wait for it. Each list
-// (the current surface's polygons among them) is faulted past its items as
-// far as the round before made it grow for as many bytes of file, in pieces
-// that the threads take one after the other. Only faults: the pages keep
+// page would take that time alone while the others wait for it. The corner
+// records and the current surface's polygons, which grow with the faces
+// read, are faulted past their items as far as the round before made them
+// grow for as many bytes of file, in pieces that the threads take one after
+// the other. Not the lists whose growth stops within a file: the positions,
+// texture coordinates and normals of a model that lists them first, the
+// vertices of faces in random order (a round makes many, the next few);
+// the round after would fault pages that stay unused in their lists' room,
+// tens of megabytes more at the load's peak. Only faults: the pages keep
 // what they hold, and nothing changes where the system declines.
 class PagesAhead {
 public:
@@ -81,7 +86,7 @@ public:
     void learn(const t_object3d &object, uint64_t bytes);
 
 private:
-    static constexpr int kLists = 6;
+    static constexpr int kLists = 2;
     static constexpr size_t kMostPieces = 256;
     struct Piece {
         char *first;
