@@ -1,10 +1,8 @@
 // The growth of a model's lists while a file is read: huge pages for large
-// blocks, reservations up front, the trimming after, and the faulting in of
-// the pages that a round of a load in rounds fills.
+// blocks, reservations up front and the trimming after.
 
 #include "object3d/reader/list_growth.hpp"
 
-#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <sys/mman.h>
@@ -92,64 +90,6 @@ ListReservations::~ListReservations()
     t_object3d_surface *surfaces = items<t_object3d_surface>(object_->surfaces);
     for (uint64_t s = 0; s < object_->surfaces.items_count; ++s)
         trim_list(surfaces[s].polygons);
-}
-
-void PagesAhead::lists_of(const t_object3d &object, const t_mem_buffer *(&lists)[kLists]) const
-{
-    const t_mem_buffer *all[kLists] = {&object.cached_iv,
-                                       &items<t_object3d_surface>(object.surfaces)[surface_].polygons};
-    std::copy(all, all + kLists, lists);
-}
-
-void PagesAhead::plan(const t_object3d &object, int32_t surface, uint64_t bytes)
-{
-    surface_ = surface;
-    const t_mem_buffer *lists[kLists];
-    lists_of(object, lists);
-    piece_count_ = 0;
-    next_piece_.store(0, std::memory_order_relaxed);
-    for (int i = 0; i < kLists; ++i) {
-        counts_before_[i] = lists[i]->items_count;
-        add_pieces(*lists[i], static_cast<uint64_t>(growth_per_byte_[i] * static_cast<double>(bytes)));
-    }
-}
-
-void PagesAhead::learn(const t_object3d &object, uint64_t bytes)
-{
-    const t_mem_buffer *lists[kLists];
-    lists_of(object, lists);
-    for (int i = 0; i < kLists; ++i)
-        growth_per_byte_[i] =
-            lists[i]->items_count < counts_before_[i]
-                ? 0.0
-                : static_cast<double>(lists[i]->items_count - counts_before_[i]) / static_cast<double>(bytes);
-}
-
-// The pages from the one that holds the list's end to the one that holds
-// its end after `items` more (within its room), in pieces that end on huge
-// page boundaries.
-void PagesAhead::add_pieces(const t_mem_buffer &list, uint64_t items)
-{
-    constexpr uintptr_t kHugePage = uintptr_t(1) << 21;
-    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uint64_t end = std::min(list.items_count + items, list.available_items_count);
-    if (!list.buffer || end <= list.items_count)
-        return;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(list.buffer);
-    uintptr_t first = (start + list.items_count * list.item_size) / page * page;
-    const uintptr_t last = (start + end * list.item_size) / page * page;
-    while (first < last && piece_count_ < kMostPieces) {
-        const uintptr_t next = std::min(last, (first / kHugePage + 1) * kHugePage);
-        pieces_[piece_count_++] = {reinterpret_cast<char *>(first), next - first};
-        first = next;
-    }
-}
-
-void PagesAhead::fault()
-{
-    for (size_t i = next_piece_.fetch_add(1, std::memory_order_relaxed); i < piece_count_;
-         i = next_piece_.fetch_add(1, std::memory_order_relaxed))
-        madvise(pieces_[i].first, pieces_[i].bytes, MADV_POPULATE_WRITE); // only a hint
 }
 
 } // namespace glint

@@ -4,7 +4,6 @@
 
 #include "object3d.h"
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -58,49 +57,6 @@ public:
 
 private:
     t_object3d *object_;
-};
-
-// The fresh pages that a round of a load in rounds will fill, faulted in
-// during the round's scanning by the threads done with their segment. The
-// fault of a fresh huge page clears 2 MiB (and may wait for the system to
-// gather one): in the building steps, the thread whose items first reach a
-// page would take that time alone while the others wait for it. The corner
-// records and the current surface's polygons, which grow with the faces
-// read, are faulted past their items as far as the round before made them
-// grow for as many bytes of file, in pieces that the threads take one after
-// the other. Not the lists whose growth stops within a file: the positions,
-// texture coordinates and normals of a model that lists them first, the
-// vertices of faces in random order (a round makes many, the next few);
-// the round after would fault pages that stay unused in their lists' room,
-// tens of megabytes more at the load's peak. Only faults: the pages keep
-// what they hold, and nothing changes where the system declines.
-class PagesAhead {
-public:
-    // Plans the pieces for a round of `bytes` bytes of file, its polygons
-    // going to `surface`.
-    void plan(const t_object3d &object, int32_t surface, uint64_t bytes);
-    // Faults in the planned pieces that no other thread has taken; on any
-    // thread, between plan and learn.
-    void fault();
-    // Takes what the round of `bytes` bytes of file added to the lists.
-    void learn(const t_object3d &object, uint64_t bytes);
-
-private:
-    static constexpr int kLists = 2;
-    static constexpr size_t kMostPieces = 256;
-    struct Piece {
-        char *first;
-        size_t bytes;
-    };
-    void lists_of(const t_object3d &object, const t_mem_buffer *(&lists)[kLists]) const;
-    void add_pieces(const t_mem_buffer &list, uint64_t items);
-
-    int32_t surface_ = 0;
-    uint64_t counts_before_[kLists] = {};
-    double growth_per_byte_[kLists] = {}; // items
-    Piece pieces_[kMostPieces];
-    size_t piece_count_ = 0;
-    std::atomic<size_t> next_piece_{0};
 };
 
 } // namespace glint

@@ -490,21 +490,18 @@ size_t build_round(ObjReader &reader, t_object3d *object, SegmentBuild &build,
     return apart;
 }
 
-// A large file read in rounds of one segment per member of a team, the
-// members done with their segment faulting in the pages that the round's
-// building fills (PagesAhead). Returns the first segment left to read in
-// file order: 0 when memory for the team's members runs out; the one after
-// a round of which no segment could be built apart (in every segment a
-// polyline, as in a file of lines throughout: its segments then build
-// faster while other threads scan ahead than in rounds); `segments.count`
-// once the file is read.
+// A large file read in rounds of one segment per member of a team. Returns
+// the first segment left to read in file order: 0 when memory for the
+// team's members runs out; the one after a round of which no segment could
+// be built apart (in every segment a polyline, as in a file of lines
+// throughout: its segments then build faster while other threads scan
+// ahead than in rounds); `segments.count` once the file is read.
 uint64_t read_in_rounds(ObjReader &reader, t_object3d *object, int descriptor, const FileSegments &segments)
 {
     ThreadTeam team(segments.threads);
     std::vector<std::unique_ptr<RoundMember>> members;
     std::unique_ptr<SegmentBuild> build;
     std::unique_ptr<RoundRuns> runs;
-    PagesAhead pages_ahead;
     try {
         for (unsigned i = 0; i < team.size(); ++i) {
             auto member = std::make_unique<RoundMember>(descriptor);
@@ -520,15 +517,12 @@ uint64_t read_in_rounds(ObjReader &reader, t_object3d *object, int descriptor, c
         return 0;
     for (uint64_t first = 0; first < segments.count; first += members.size()) {
         const size_t in_round = static_cast<size_t>(std::min<uint64_t>(members.size(), segments.count - first));
-        const uint64_t round_bytes = in_round * kSegmentBytes;
-        pages_ahead.plan(*object, reader.surface(), round_bytes);
         team.run([&](unsigned index) {
-            if (index < in_round) {
-                RoundMember &member = *members[index];
-                member.more = member.scanner.scan(first + index, segments.count, member.records);
-                member.counts = count_segment(member.records, member.corners.get());
-            }
-            pages_ahead.fault();
+            if (index >= in_round)
+                return;
+            RoundMember &member = *members[index];
+            member.more = member.scanner.scan(first + index, segments.count, member.records);
+            member.counts = count_segment(member.records, member.corners.get());
         });
         // The file ended within a segment, or its records could not grow:
         // the later segments are not used.
@@ -536,7 +530,6 @@ uint64_t read_in_rounds(ObjReader &reader, t_object3d *object, int descriptor, c
         while (used < in_round && members[used++]->more) {
         }
         const size_t apart = build_round(reader, object, *build, members, used, *runs);
-        pages_ahead.learn(*object, round_bytes);
         if (!members[used - 1]->more)
             break;
         if (apart == 0)
