@@ -185,10 +185,6 @@ ImageHeader read_other_header(Bytes &bytes)
     return {};
 }
 
-// TGA: the size in the header. Pixels stored plainly (types 1 to 3) must
-// all be in the file; a run-length packet of at least 2 bytes gives 128
-// pixels at most. The decoder fails on missing pixels only after allocating
-// the whole image.
 bool has_tga_fields(Bytes &bytes)
 {
     unsigned char head[18];
@@ -200,6 +196,10 @@ bool has_tga_fields(Bytes &bytes)
     return colour_map_type <= 1 && known_type && known_depth;
 }
 
+// TGA: the size in the header. Pixels stored plainly (types 1 to 3) must
+// all be in the file; a run-length packet of at least 2 bytes gives 128
+// pixels at most. The decoder fails on missing pixels only after allocating
+// the whole image.
 ImageHeader read_tga_header(Bytes &bytes)
 {
     unsigned char head[18];
