@@ -116,6 +116,12 @@ Blob base64_decoded(std::string_view text, const char *what)
     return blob;
 }
 
+// The size of the huge pages that large blocks are aligned to and advised onto.
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// `bytes` rounded up to whole huge pages.
+size_t up_to_huge_page(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
 // Large files are read in shares of at least 4 MiB, on at most 8 threads.
 constexpr uint64_t kLeastFileShare = uint64_t(4) << 20;
 constexpr unsigned kMostFileThreads = 8;
@@ -149,11 +155,9 @@ void BlobFree::operator()(uint8_t *bytes) const
 
 Blob Blob::with_capacity(size_t capacity)
 {
-    constexpr size_t kHugePage = size_t(2) << 20;
     Blob blob;
     if (capacity >= 2 * kHugePage) {
-        blob.storage.reset(
-            static_cast<uint8_t *>(aligned_alloc(kHugePage, (capacity + kHugePage - 1) / kHugePage * kHugePage)));
+        blob.storage.reset(static_cast<uint8_t *>(aligned_alloc(kHugePage, up_to_huge_page(capacity))));
         if (blob.storage)
             madvise(blob.storage.get(), capacity, MADV_HUGEPAGE); // only a hint
     } else {
@@ -166,19 +170,18 @@ Blob Blob::with_capacity(size_t capacity)
 
 Blob Blob::mapped(size_t capacity)
 {
-    constexpr size_t kHugePage = size_t(2) << 20;
     if (capacity < kHugePage)
         return with_capacity(capacity);
     if (capacity > SIZE_MAX - 2 * kHugePage)
         throw std::bad_alloc();
     // A huge page more than needed is mapped, then what lies before the
     // first aligned start and after the block is given back.
-    const size_t length = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+    const size_t length = up_to_huge_page(capacity);
     void *area = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (area == MAP_FAILED)
         throw std::bad_alloc();
     const uintptr_t start = reinterpret_cast<uintptr_t>(area);
-    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    const uintptr_t aligned = up_to_huge_page(start);
     if (aligned > start)
         munmap(area, aligned - start);
     munmap(reinterpret_cast<void *>(aligned + length), start + kHugePage - aligned);
