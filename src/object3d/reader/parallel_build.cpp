@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <numeric>
 #include <utility>
 
 namespace glint {
@@ -194,6 +195,11 @@ struct SegmentBuild::Segment {
     // first ones make new vertices.
     std::vector<std::vector<int32_t>> first_records, latest_records;
     std::vector<uint64_t> first_new_vertices;
+    // The vertices that its records make, once the earlier segments are met.
+    uint64_t new_vertices() const
+    {
+        return std::accumulate(first_new_vertices.begin(), first_new_vertices.end(), own_new_vertices);
+    }
     std::vector<PolygonRun> polygon_runs;
     std::vector<Face> faces;
     std::vector<int32_t> vertex_makers;                 // the records that may make a vertex, in order
@@ -361,9 +367,7 @@ void SegmentBuild::finish(t_object3d *object, int32_t surface, const std::vector
     for (size_t i = 0; i < count; ++i) {
         Segment &segment = *segments_[i];
         segment.first_vertex = vertex;
-        vertex += segment.own_new_vertices;
-        for (uint64_t first_new : segment.first_new_vertices)
-            vertex += first_new;
+        vertex += segment.new_vertices();
     }
     team_.run([&](unsigned member) {
         if (member < count)
@@ -594,9 +598,7 @@ void SegmentBuild::give_vertices(const Run &run, size_t index, bool polygons)
     t_object3d_iset *face = records + segment.first_record;
     PolygonPlaces places(segment.polygon_runs);
     const uint64_t own_first = segment.first_vertex;
-    uint64_t own_count = segment.own_new_vertices;
-    for (uint64_t first_new : segment.first_new_vertices)
-        own_count += first_new;
+    const uint64_t own_count = segment.new_vertices();
     for (const Face &shape : segment.faces) {
         const int32_t corners = shape.corners();
         for (int32_t i = 0; i < corners; ++i)
