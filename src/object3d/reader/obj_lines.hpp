@@ -90,6 +90,9 @@ inline int32_t scan_corners(const char *argument, int (*scan_corner)(const char 
     return count;
 }
 
+// The triangles of the fan of a face of `corners` corners.
+constexpr uint64_t fan_polygons(int32_t corners) { return corners > 2 ? static_cast<uint64_t>(corners - 2) : 0; }
+
 // A cache entry from the values of its line's record, or from the text of a
 // "v x y z", "vn x y z" or "vt u v" line: numbers the line does not give
 // stay 0; further numbers (a w component) are ignored. No chain yet.

@@ -178,10 +178,7 @@ public:
             void normal(const uint32_t *, const char *) {}
             void group(int32_t) {}
             void polyline() {} // not in a segment built apart
-            void face(const scan::Corner *, int32_t corners)
-            {
-                polygons += corners > 2 ? static_cast<uint64_t>(corners - 2) : 0;
-            }
+            void face(const scan::Corner *, int32_t corners) { polygons += fan_polygons(corners); }
             void material(const Piece &piece)
             {
                 reader.read_piece_of(piece);

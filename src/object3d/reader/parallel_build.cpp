@@ -29,7 +29,7 @@ struct Counter {
     void face(const scan::Corner *, int32_t corners)
     {
         counts.corners += static_cast<uint64_t>(corners);
-        counts.polygons += corners > 2 ? static_cast<uint64_t>(corners - 2) : 0;
+        counts.polygons += fan_polygons(corners);
     }
     void group(int32_t group)
     {
